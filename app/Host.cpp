@@ -1,0 +1,183 @@
+#include "Host.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Node.h"
+#include "engine/Random.h"
+#include "engine/Store.h"
+#include "engine/Texture.h"
+#include "engine/Trace.h"
+#include "frame/AppDelegate.h"
+#include "platform/NativeCalls.h"
+
+namespace {
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 1136;
+}  // namespace
+
+Host::Host() : log_(std::make_unique<EventLog>([this] { return frame_; })) {}
+
+Host::~Host() { shutdown(); }
+
+std::string Host::defaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/wedding/";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/wedding/";
+    return "./wedding-data/";
+}
+
+bool Host::start(const HostOptions& options, std::string& error) {
+    options_ = options;
+    if (!options_.scriptPath.empty() && !loadScript(options_.scriptPath, script_, error)) return false;
+
+    if (!options_.logPath.empty() && !log_->open(options_.logPath, error)) return false;
+    eng::trace::setSink([this](const eng::TraceRecord& r) {
+        log_->write(r);
+        if (r.ev == "event")
+            if (auto* name = r.field("name"))
+                if (auto* s = std::get_if<std::string>(&name->storage())) runner_.noteEvent(*s);
+    });
+
+    if (options_.frames) frameLimit_ = *options_.frames;
+    if (options_.seconds) {
+        int64_t bySeconds = framesFor(*options_.seconds);
+        frameLimit_ = frameLimit_ < 0 ? bySeconds : std::min(frameLimit_, bySeconds);
+    }
+
+    auto& files = eng::FileUtils::get();
+    files.setAssetRoot(WEDDING_ASSET_DIR);
+    std::string data = options_.dataDir.empty() ? defaultDataFolder() : options_.dataDir;
+    files.setWritablePath(data);
+    eng::Store::get().open(files.writablePath());
+
+    eng::Random::get().seed(options_.seed ? *options_.seed : uint32_t(std::time(nullptr)));
+    if (options_.epochSeconds) eng::Clock::get().setSimulated(*options_.epochSeconds);
+    else eng::Clock::get().setReal();
+
+    auto& director = eng::Director::get();
+    int w = options_.window ? options_.window->width : kDefaultWidth;
+    int h = options_.window ? options_.window->height : kDefaultHeight;
+    director.setFrameSize({float(w), float(h)});
+    director.setDrawEveryFrame(options_.drawEveryFrame);
+    director.setEndHandler([this] {
+        if (endLogged_) return;
+        endLogged_ = true;
+        eng::trace::emit("end");
+    });
+
+    app_ = std::make_unique<AppDelegate>();
+    app_->initGLContextAttrs();
+    if (!app_->applicationDidFinishLaunching()) {
+        error = "the game did not launch";
+        return false;
+    }
+    if (options_.level)
+        eng::trace::error("--level " + std::to_string(*options_.level) + ": no level can be started yet");
+    started_ = true;
+    return true;
+}
+
+bool Host::limitReached() const { return frameLimit_ >= 0 && frame_ >= frameLimit_; }
+
+bool Host::stepFrame() {
+    auto& director = eng::Director::get();
+    if (director.hasEnded() || limitReached()) return false;
+    ++frame_;
+    eng::Clock::get().advance(eng::kFrameSeconds);
+    director.mainLoop();
+    return !director.hasEnded() && !limitReached();
+}
+
+int Host::run() {
+    if (!started_) return 2;
+    int status = 0;
+    if (!script_.empty()) {
+        std::string error;
+        RunResult r = runner_.run(script_, *this, error);
+        if (r == RunResult::Failed) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = 1;
+        }
+        if (r != RunResult::Finished || frameLimit_ < 0) {
+            shutdown();
+            return status;
+        }
+    }
+    while (stepFrame()) {
+    }
+    shutdown();
+    return status;
+}
+
+void Host::shutdown() {
+    if (!started_ || shutDown_) return;
+    shutDown_ = true;
+    auto& director = eng::Director::get();
+    if (options_.shotsDir.size()) shot("last");
+    eng::Store::get().flush();
+    director.reset();
+    eng::TextureCache::get().removeAllTextures();
+    platform::unregisterAllNatives();
+    app_.reset();
+    eng::trace::setSink(nullptr);
+    log_->close();
+}
+
+eng::Vec2 Host::designToView(eng::Vec2 design) const {
+    return eng::Director::get().convertToUI(design);
+}
+
+void Host::touchDown(eng::Vec2 design) {
+    lastView_ = designToView(design);
+    eng::Director::get().queueTouch(eng::TouchPhase::Began, lastView_);
+}
+
+void Host::touchMove(eng::Vec2 design) {
+    lastView_ = designToView(design);
+    eng::Director::get().queueTouch(eng::TouchPhase::Moved, lastView_);
+}
+
+// The finger lifts where it last was.
+void Host::touchUp() { eng::Director::get().queueTouch(eng::TouchPhase::Ended, lastView_); }
+void Host::touchCancel() { eng::Director::get().queueTouch(eng::TouchPhase::Cancelled, lastView_); }
+
+void Host::keyRelease(int code) { eng::Director::get().queueKey(code, false); }
+
+bool Host::shot(const std::string& name) {
+    eng::trace::error("shot " + name + ": this build draws nothing yet");
+    return false;
+}
+
+void Host::background() {
+    if (inBackground_) return;
+    inBackground_ = true;
+    app_->applicationDidEnterBackground();
+    eng::Store::get().flush();
+}
+
+void Host::foreground() {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    app_->applicationWillEnterForeground();
+}
+
+void Host::soundOff() { platform::callNative("soundOff"); }
+void Host::soundOn() { platform::callNative("soundOn"); }
+void Host::native(const std::string& name) { platform::callNative(name); }
+
+void Host::answer(const std::string& method, const std::string& text) {
+    eng::trace::error("answer " + method + ": no Java stand-in yet");
+    (void)text;
+}
+
+std::string Host::runningSceneName() {
+    auto* s = eng::Director::get().getRunningScene();
+    return s ? s->screenName() : "";
+}
+
+double Host::simulatedSeconds() { return double(frame_) / 60.0; }

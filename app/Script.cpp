@@ -1,0 +1,267 @@
+#include "Script.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+// Longer than any script step needs; keeps frame counts far from overflow.
+constexpr double kMaxStepSeconds = 86400;
+
+struct Syntax {
+    const char* name;
+    CommandKind kind;
+    size_t minArgs;
+    size_t maxArgs;
+    const char* usage;
+};
+
+constexpr Syntax kSyntax[] = {
+    {"wait", CommandKind::Wait, 1, 1, "wait S"},
+    {"down", CommandKind::Down, 2, 2, "down X Y"},
+    {"move", CommandKind::Move, 2, 3, "move X Y [S]"},
+    {"up", CommandKind::Up, 0, 0, "up"},
+    {"tap", CommandKind::Tap, 2, 2, "tap X Y"},
+    {"drag", CommandKind::Drag, 5, 5, "drag X1 Y1 X2 Y2 S"},
+    {"back", CommandKind::Back, 0, 0, "back"},
+    {"key", CommandKind::Key, 1, 1, "key CODE"},
+    {"shot", CommandKind::Shot, 1, 1, "shot NAME"},
+    {"background", CommandKind::Background, 0, 0, "background"},
+    {"foreground", CommandKind::Foreground, 0, 0, "foreground"},
+    {"sound-off", CommandKind::SoundOff, 0, 0, "sound-off"},
+    {"sound-on", CommandKind::SoundOn, 0, 0, "sound-on"},
+    {"cancel", CommandKind::Cancel, 0, 0, "cancel"},
+    {"native", CommandKind::Native, 1, 1, "native NAME"},
+    // The answer's text is the rest of the line, so any count from 2 up.
+    {"answer", CommandKind::Answer, 2, SIZE_MAX, "answer METHOD TEXT"},
+    {"await scene", CommandKind::AwaitScene, 1, 2, "await scene NAME [S]"},
+    {"await event", CommandKind::AwaitEvent, 1, 2, "await event NAME [S]"},
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string_view> splitWords(std::string_view s) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isSpace(s[i])) ++i;
+        size_t start = i;
+        while (i < s.size() && !isSpace(s[i])) ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool parseFloat(std::string_view text, float& value) {
+    double d = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, d);
+    if (ec != std::errc() || ptr != end || !std::isfinite(d) || std::fabs(d) > 1e9) return false;
+    value = float(d);
+    return true;
+}
+
+bool parseSeconds(std::string_view text, double& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value) && value >= 0 &&
+           value <= kMaxStepSeconds;
+}
+
+bool parseKeyCode(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= 0;
+}
+
+// Shots land in the shots folder; a name must not reach outside it.
+bool isPlainFileName(std::string_view name) {
+    return name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
+std::string argumentCountText(const Syntax& syntax) {
+    if (syntax.maxArgs == SIZE_MAX) return "at least " + std::to_string(syntax.minArgs);
+    if (syntax.minArgs == syntax.maxArgs) return std::to_string(syntax.minArgs);
+    return std::to_string(syntax.minArgs) + " or " + std::to_string(syntax.maxArgs);
+}
+
+// Parses one non-empty, comment-free line into `command`; returns what is
+// wrong, or an empty string.
+std::string parseLine(std::string_view line, ScriptCommand& command) {
+    std::vector<std::string_view> words = splitWords(line);
+    std::string name(words[0]);
+    size_t firstArg = 1;
+    if (name == "await") {
+        if (words.size() < 2 || (words[1] != "scene" && words[1] != "event"))
+            return "'await' must be followed by 'scene' or 'event' "
+                   "(await scene NAME [S] or await event NAME [S])";
+        name += " " + std::string(words[1]);
+        firstArg = 2;
+    }
+
+    const Syntax* syntax = nullptr;
+    for (const Syntax& s : kSyntax)
+        if (name == s.name) syntax = &s;
+    if (!syntax) return "unknown command '" + name + "'";
+
+    std::vector<std::string_view> args(words.begin() + long(firstArg), words.end());
+    if (args.size() < syntax->minArgs || args.size() > syntax->maxArgs) {
+        return "'" + name + "' takes " + argumentCountText(*syntax) + " argument" +
+               (syntax->maxArgs == 1 ? "" : "s") + " (" + syntax->usage + "), got " +
+               std::to_string(args.size());
+    }
+
+    command.kind = syntax->kind;
+    auto coordinate = [&](size_t i, float& value) -> std::string {
+        if (parseFloat(args[i], value)) return {};
+        return "'" + std::string(args[i]) + "' is not a coordinate (" + syntax->usage + ")";
+    };
+    auto seconds = [&](size_t i) -> std::string {
+        if (parseSeconds(args[i], command.seconds)) {
+            command.hasSeconds = true;
+            return {};
+        }
+        return "'" + std::string(args[i]) + "' is not a number of seconds from 0 to 86400 (" +
+               syntax->usage + ")";
+    };
+
+    std::string wrong;
+    switch (command.kind) {
+        case CommandKind::Wait:
+            wrong = seconds(0);
+            break;
+        case CommandKind::Down:
+        case CommandKind::Tap:
+            wrong = coordinate(0, command.point.x);
+            if (wrong.empty()) wrong = coordinate(1, command.point.y);
+            break;
+        case CommandKind::Move:
+            wrong = coordinate(0, command.point.x);
+            if (wrong.empty()) wrong = coordinate(1, command.point.y);
+            if (wrong.empty() && args.size() == 3) wrong = seconds(2);
+            break;
+        case CommandKind::Drag:
+            wrong = coordinate(0, command.point.x);
+            if (wrong.empty()) wrong = coordinate(1, command.point.y);
+            if (wrong.empty()) wrong = coordinate(2, command.point2.x);
+            if (wrong.empty()) wrong = coordinate(3, command.point2.y);
+            if (wrong.empty()) wrong = seconds(4);
+            break;
+        case CommandKind::Key:
+            if (!parseKeyCode(args[0], command.keyCode))
+                wrong = "'" + std::string(args[0]) + "' is not a key code (a whole number from 0)";
+            break;
+        case CommandKind::Shot:
+            command.name = args[0];
+            if (!isPlainFileName(command.name))
+                wrong = "shot name '" + command.name +
+                        "' must be a plain file name (no '/', '\\' or '..')";
+            break;
+        case CommandKind::Native:
+            command.name = args[0];
+            break;
+        case CommandKind::Answer: {
+            command.name = args[0];
+            // The text runs from its first word to the end of the line.
+            size_t start = size_t(args[1].data() - line.data());
+            command.text = trimRight(line.substr(start));
+            break;
+        }
+        case CommandKind::AwaitScene:
+        case CommandKind::AwaitEvent:
+            command.name = args[0];
+            command.seconds = kDefaultAwaitSeconds;
+            if (args.size() == 2) wrong = seconds(1);
+            break;
+        case CommandKind::Up:
+        case CommandKind::Back:
+        case CommandKind::Background:
+        case CommandKind::Foreground:
+        case CommandKind::SoundOff:
+        case CommandKind::SoundOn:
+        case CommandKind::Cancel:
+            break;
+    }
+    return wrong;
+}
+
+}  // namespace
+
+std::string commandPlace(const ScriptCommand& command) {
+    return command.file + ":" + std::to_string(command.line) + ": ";
+}
+
+bool parseScript(const std::string& text, const std::string& fileName,
+                 std::vector<ScriptCommand>& out, std::string& error) {
+    out.clear();
+    std::vector<ScriptCommand> commands;
+    std::string_view rest = text;
+    int lineNumber = 0;
+    while (!rest.empty()) {
+        ++lineNumber;
+        size_t newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+
+        line = line.substr(0, line.find('#'));
+        if (splitWords(line).empty()) continue;
+
+        ScriptCommand command;
+        command.file = fileName;
+        command.line = lineNumber;
+        std::string wrong = parseLine(line, command);
+        if (!wrong.empty()) {
+            error = commandPlace(command) + wrong;
+            return false;
+        }
+        commands.push_back(std::move(command));
+    }
+    out = std::move(commands);
+    return true;
+}
+
+bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error) {
+    out.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = "script '" + path + "' not found";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "script '" + path + "' is not a file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    return parseScript(text.str(), path, out, error);
+}
+
+std::vector<std::string> walkthroughOptions(const std::string& text) {
+    std::string_view first = std::string_view(text).substr(0, text.find('\n'));
+    if (!first.starts_with('#')) return {};
+    std::vector<std::string_view> words = splitWords(first.substr(1));
+    if (words.empty() || words[0] != "wedding") return {};
+    return {words.begin() + 1, words.end()};
+}

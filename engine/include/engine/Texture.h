@@ -1,0 +1,63 @@
+// Pictures in memory: 32-bit premultiplied pixels (the layout pixman calls
+// a8r8g8b8), and the cache that loads them by file name.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+class Texture : public Ref {
+public:
+    Texture(int width, int height);
+    // From straight-alpha RGBA bytes (as image files hold them).
+    static Ptr<Texture> fromStraightRGBA(int width, int height, const uint8_t* rgba, int pitch);
+    // Decodes an image file; nullptr if it cannot be read.
+    static Ptr<Texture> load(const std::string& path);
+    // The picture shown for an asset that is missing: a loud checkerboard.
+    static Ptr<Texture> placeholder();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return {float(width_), float(height_)}; }
+    uint32_t* pixels() { return pixels_.data(); }
+    const uint32_t* pixels() const { return pixels_.data(); }
+    int stride() const { return width_ * 4; }
+    const std::string& path() const { return path_; }
+    void setPath(std::string p) { path_ = std::move(p); }
+    // Bumped whenever the pixels change, so cached derived pictures renew.
+    uint64_t version() const { return version_; }
+    void touch() { ++version_; }
+
+private:
+    int width_, height_;
+    std::vector<uint32_t> pixels_;
+    std::string path_;
+    uint64_t version_ = 0;
+};
+
+class TextureCache {
+public:
+    static TextureCache& get();
+
+    // By bare asset name or absolute path; cached by full path. A missing
+    // or unreadable file logs one error and gives nullptr.
+    Ptr<Texture> addImage(const std::string& nameOrPath);
+    Ptr<Texture> find(const std::string& nameOrPath) const;
+    // Drops only the cache's references: textures in use stay valid, and the
+    // next load of a path reads the file again.
+    void removeAllTextures();
+    // Drops the textures no node holds.
+    void removeUnusedTextures();
+    size_t size() const { return cache_.size(); }
+
+private:
+    std::map<std::string, Ptr<Texture>> cache_;
+};
+
+}  // namespace eng

@@ -1,0 +1,144 @@
+#include "engine/FileUtils.h"
+
+#include "engine/Trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasParentComponent(std::string_view name) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Makes a finished rename survive a power cut; failing here loses nothing
+// already written, so it is best effort.
+void syncFolderOf(const std::string& path) {
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+FileUtils& FileUtils::get() {
+    static FileUtils instance;
+    return instance;
+}
+
+void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = dir; }
+
+bool FileUtils::setWritablePath(const std::string& dir) {
+    std::string folder = dir.empty() ? "." : dir;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    writablePath_ = folder == "/" ? folder : folder + "/";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (!name.empty() && name.front() == '/') {
+        if (isFileExist(name)) return name;
+        trace::errorOnce("missing asset: " + name, "missing asset: " + name);
+        return "";
+    }
+    if (hasParentComponent(name)) {
+        trace::errorOnce("refused asset: " + name,
+                         "refused asset name that leaves the asset folder: " + name);
+        return "";
+    }
+    std::string path = joinPath(assetRoot_, name);
+    if (!name.empty() && isFileExist(path)) return path;
+    trace::errorOnce("missing asset: " + name, "missing asset: " + name);
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool FileUtils::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string FileUtils::joinPath(std::string_view folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    std::string out(folder);
+    out += '/';
+    out += name;
+    return out;
+}
+
+std::vector<uint8_t> FileUtils::readFile(const std::string& path, bool& ok) {
+    std::vector<uint8_t> bytes;
+    ok = false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    uint8_t buf[64 * 1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) bytes.clear();
+    return bytes;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                                    std::string* why) {
+    std::string temp = path + ".tmp";
+    std::string failure;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        failure = errnoText("cannot create " + temp);
+    } else {
+        if (!writeAll(fd, bytes.data(), bytes.size())) failure = errnoText("cannot write " + temp);
+        else if (::fsync(fd) != 0) failure = errnoText("cannot sync " + temp);
+        if (::close(fd) != 0 && failure.empty()) failure = errnoText("cannot close " + temp);
+        if (failure.empty() && ::rename(temp.c_str(), path.c_str()) != 0)
+            failure = errnoText("cannot rename " + temp + " to " + path);
+        if (!failure.empty()) ::unlink(temp.c_str());
+    }
+    if (!failure.empty()) {
+        if (why) *why = failure;
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
+}  // namespace eng

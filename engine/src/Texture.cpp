@@ -1,0 +1,96 @@
+#include "engine/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/FileUtils.h"
+#include "engine/Trace.h"
+
+namespace eng {
+
+Texture::Texture(int width, int height)
+    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height),
+      pixels_(size_t(width_) * size_t(height_), 0u) {}
+
+Ptr<Texture> Texture::fromStraightRGBA(int width, int height, const uint8_t* rgba, int pitch) {
+    auto t = make<Texture>(width, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rgba + size_t(y) * size_t(pitch);
+        uint32_t* out = t->pixels() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            uint32_t r = row[4 * x], g = row[4 * x + 1], b = row[4 * x + 2], a = row[4 * x + 3];
+            r = (r * a + 127) / 255;
+            g = (g * a + 127) / 255;
+            b = (b * a + 127) / 255;
+            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return t;
+}
+
+Ptr<Texture> Texture::load(const std::string& path) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    if (!rgba) return nullptr;
+    SDL_LockSurface(rgba);
+    auto t = fromStraightRGBA(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    t->setPath(path);
+    return t;
+}
+
+Ptr<Texture> Texture::placeholder() {
+    constexpr int kSide = 64, kCell = 8;
+    auto t = make<Texture>(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            t->pixels()[y * kSide + x] = ((x / kCell + y / kCell) % 2) ? 0xffff00ffu : 0xff000000u;
+    return t;
+}
+
+TextureCache& TextureCache::get() {
+    static TextureCache* cache = new TextureCache;
+    return *cache;
+}
+
+namespace {
+std::string resolve(const std::string& nameOrPath) {
+    if (!nameOrPath.empty() && nameOrPath[0] == '/') return nameOrPath;
+    return FileUtils::get().fullPathForFilename(nameOrPath);
+}
+}  // namespace
+
+Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath) {
+    std::string path = resolve(nameOrPath);
+    if (path.empty()) return nullptr;  // already reported as a missing asset
+    auto it = cache_.find(path);
+    if (it != cache_.end()) return it->second;
+    auto t = Texture::load(path);
+    if (!t) {
+        trace::errorOnce("unreadable:" + path, "cannot read image: " + nameOrPath);
+        return nullptr;
+    }
+    cache_[path] = t;
+    return t;
+}
+
+Ptr<Texture> TextureCache::find(const std::string& nameOrPath) const {
+    std::string path = (!nameOrPath.empty() && nameOrPath[0] == '/') ? nameOrPath
+                                                                     : FileUtils::get().joinPath(FileUtils::get().assetRoot(), nameOrPath);
+    auto it = cache_.find(path);
+    return it == cache_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeAllTextures() { cache_.clear(); }
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second->referenceCount() == 1) it = cache_.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace eng

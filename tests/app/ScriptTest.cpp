@@ -1,0 +1,191 @@
+#include "Script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+using K = CommandKind;
+
+struct ValidLine {
+    std::string line;
+    CommandKind kind;
+    std::function<void(ScriptCommand&)> fill;  // the fields besides kind, file and line
+};
+
+TEST(Script, EveryCommandParses) {
+    auto nothing = [](ScriptCommand&) {};
+    const ValidLine cases[] = {
+        {"wait 0.5", K::Wait, [](auto& c) { c.seconds = 0.5; c.hasSeconds = true; }},
+        {"down 10 20.5", K::Down, [](auto& c) { c.point = {10, 20.5f}; }},
+        {"move -5 1136", K::Move, [](auto& c) { c.point = {-5, 1136}; }},
+        {"move 1 2 0.25", K::Move,
+         [](auto& c) { c.point = {1, 2}; c.seconds = 0.25; c.hasSeconds = true; }},
+        {"up", K::Up, nothing},
+        {"tap 320 568", K::Tap, [](auto& c) { c.point = {320, 568}; }},
+        {"drag 1 2 3 4 1.5", K::Drag,
+         [](auto& c) { c.point = {1, 2}; c.point2 = {3, 4}; c.seconds = 1.5; c.hasSeconds = true; }},
+        {"back", K::Back, nothing},
+        {"key 59", K::Key, [](auto& c) { c.keyCode = 59; }},
+        {"shot title-1.png", K::Shot, [](auto& c) { c.name = "title-1.png"; }},
+        {"background", K::Background, nothing},
+        {"foreground", K::Foreground, nothing},
+        {"sound-off", K::SoundOff, nothing},
+        {"sound-on", K::SoundOn, nothing},
+        {"cancel", K::Cancel, nothing},
+        {"native nativeUserEarnedReward", K::Native,
+         [](auto& c) { c.name = "nativeUserEarnedReward"; }},
+        {"answer bannerHeight 100", K::Answer,
+         [](auto& c) { c.name = "bannerHeight"; c.text = "100"; }},
+        {"answer getTitle  two  words here  ", K::Answer,
+         [](auto& c) { c.name = "getTitle"; c.text = "two  words here"; }},
+        {"await scene SpaView", K::AwaitScene, [](auto& c) { c.name = "SpaView"; c.seconds = 120; }},
+        {"await scene SpaView 3", K::AwaitScene,
+         [](auto& c) { c.name = "SpaView"; c.seconds = 3; c.hasSeconds = true; }},
+        {"await event SpaViewStart", K::AwaitEvent,
+         [](auto& c) { c.name = "SpaViewStart"; c.seconds = 120; }},
+        {"\tawait   event  SpaViewStart 0.5  # trailing comment", K::AwaitEvent,
+         [](auto& c) { c.name = "SpaViewStart"; c.seconds = 0.5; c.hasSeconds = true; }},
+    };
+    for (const ValidLine& c : cases) {
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        ASSERT_TRUE(parseScript(c.line, "s.txt", commands, error)) << c.line << ": " << error;
+        ASSERT_EQ(commands.size(), 1u) << c.line;
+        ScriptCommand expected;
+        expected.kind = c.kind;
+        expected.file = "s.txt";
+        expected.line = 1;
+        c.fill(expected);
+        EXPECT_EQ(commands[0], expected) << c.line;
+    }
+}
+
+TEST(Script, CommentsBlankLinesAndLineEndingsAreSkippedButCounted) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parseScript("# wedding --level 3\r\n\r\n   \n"
+                            "tap 1 2 # press\r\n"
+                            "#wait 9\n"
+                            "back",
+                            "w.txt", commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].kind, K::Tap);
+    EXPECT_EQ(commands[0].line, 4);
+    EXPECT_EQ(commands[1].kind, K::Back);
+    EXPECT_EQ(commands[1].line, 6);
+}
+
+struct InvalidScript {
+    std::string text;
+    std::string error;
+};
+
+TEST(Script, BadLinesAreReportedWithFileAndLine) {
+    const InvalidScript cases[] = {
+        {"jump 1 2", "s.txt:1: unknown command 'jump'"},
+        {"wait 1\n\nTap 1 2", "s.txt:3: unknown command 'Tap'"},
+        {"tap 1", "s.txt:1: 'tap' takes 2 arguments (tap X Y), got 1"},
+        {"tap 1 2 3", "s.txt:1: 'tap' takes 2 arguments (tap X Y), got 3"},
+        {"wait", "s.txt:1: 'wait' takes 1 argument (wait S), got 0"},
+        {"up now", "s.txt:1: 'up' takes 0 arguments (up), got 1"},
+        {"move 1", "s.txt:1: 'move' takes 2 or 3 arguments (move X Y [S]), got 1"},
+        {"drag 1 2 3 4", "s.txt:1: 'drag' takes 5 arguments (drag X1 Y1 X2 Y2 S), got 4"},
+        {"answer bannerHeight",
+         "s.txt:1: 'answer' takes at least 2 arguments (answer METHOD TEXT), got 1"},
+        {"await SpaView",
+         "s.txt:1: 'await' must be followed by 'scene' or 'event' "
+         "(await scene NAME [S] or await event NAME [S])"},
+        {"await scene", "s.txt:1: 'await scene' takes 1 or 2 arguments (await scene NAME [S]), got 0"},
+        {"await event A 1 2",
+         "s.txt:1: 'await event' takes 1 or 2 arguments (await event NAME [S]), got 3"},
+        {"tap 1 x", "s.txt:1: 'x' is not a coordinate (tap X Y)"},
+        {"down 1,5 2", "s.txt:1: '1,5' is not a coordinate (down X Y)"},
+        {"tap inf 2", "s.txt:1: 'inf' is not a coordinate (tap X Y)"},
+        {"wait -1", "s.txt:1: '-1' is not a number of seconds from 0 to 86400 (wait S)"},
+        {"wait 2s", "s.txt:1: '2s' is not a number of seconds from 0 to 86400 (wait S)"},
+        {"wait 1e300", "s.txt:1: '1e300' is not a number of seconds from 0 to 86400 (wait S)"},
+        {"drag 1 2 3 4 nan",
+         "s.txt:1: 'nan' is not a number of seconds from 0 to 86400 (drag X1 Y1 X2 Y2 S)"},
+        {"await scene A soon",
+         "s.txt:1: 'soon' is not a number of seconds from 0 to 86400 (await scene NAME [S])"},
+        {"key back", "s.txt:1: 'back' is not a key code (a whole number from 0)"},
+        {"key -6", "s.txt:1: '-6' is not a key code (a whole number from 0)"},
+        {"shot ../escape", "s.txt:1: shot name '../escape' must be a plain file name (no '/', '\\' or '..')"},
+        {"shot a/b", "s.txt:1: shot name 'a/b' must be a plain file name (no '/', '\\' or '..')"},
+        {"shot ..", "s.txt:1: shot name '..' must be a plain file name (no '/', '\\' or '..')"},
+        {"shot a\\b", "s.txt:1: shot name 'a\\b' must be a plain file name (no '/', '\\' or '..')"},
+    };
+    for (const InvalidScript& c : cases) {
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        EXPECT_FALSE(parseScript(c.text, "s.txt", commands, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(Script, OneBadLineMeansNothingRuns) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(parseScript("tap 1 2\nwait 1\nfly\ntap 3 4\n", "s.txt", commands, error));
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(error, "s.txt:3: unknown command 'fly'");
+}
+
+class ScriptFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("script-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ScriptFile, LoadsAFileAndNamesItInErrors) {
+    std::string path = (dir_ / "walk.txt").string();
+    std::ofstream(path) << "# wedding --level 2\nwait 1\nswim\n";
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(loadScript(path, commands, error));
+    EXPECT_EQ(error, path + ":3: unknown command 'swim'");
+
+    std::ofstream(path) << "wait 1\ntap 5 6\n";
+    ASSERT_TRUE(loadScript(path, commands, error)) << error;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1].file, path);
+    EXPECT_EQ(commands[1].point, eng::Vec2(5, 6));
+}
+
+TEST_F(ScriptFile, AMissingFileOrAFolderIsReported) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    std::string missing = (dir_ / "none.txt").string();
+    EXPECT_FALSE(loadScript(missing, commands, error));
+    EXPECT_EQ(error, "script '" + missing + "' not found");
+    EXPECT_FALSE(loadScript(dir_.string(), commands, error));
+    EXPECT_EQ(error, "script '" + dir_.string() + "' is not a file");
+}
+
+TEST(Script, WalkthroughOptionsComeFromTheFirstLine) {
+    using Words = std::vector<std::string>;
+    const std::pair<std::string, Words> cases[] = {
+        {"# wedding --level 3 --seed 7\nwait 1\n", {"--level", "3", "--seed", "7"}},
+        {"#wedding\t--epoch 100\r\n", {"--epoch", "100"}},
+        {"# wedding\n", {}},
+        {"# weddings --level 3\n", {}},
+        {"wait 1\n# wedding --level 3\n", {}},
+        {"# a walk\n", {}},
+        {"", {}},
+    };
+    for (const auto& [text, words] : cases) EXPECT_EQ(walkthroughOptions(text), words) << text;
+}
+
+}  // namespace
