@@ -60,7 +60,9 @@ TEST(Options, ValidLines) {
          [](HostOptions& o) { o.javaAnswers = {{"isIconLoaded", "YES"}, {"bannerHeight", "100"}}; }},
         {{"--java-answer", "getText=a=b c"},
          [](HostOptions& o) { o.javaAnswers = {{"getText", "a=b c"}}; }},
-        {{"--headless", "--help", "--no-such-option"}, [](HostOptions& o) { o.help = true; }},
+        // --help ends the parse: what follows it is not looked at.
+        {{"--headless", "--help", "--no-such-option"},
+         [](HostOptions& o) { o.headless = true; o.help = true; }},
     };
     for (const ValidCase& c : cases) {
         HostOptions expected;
