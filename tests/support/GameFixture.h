@@ -1,0 +1,62 @@
+// A fresh engine, fresh game globals and an empty store in a temporary data
+// folder for each test; the simulated clock starts at a fixed date.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "EngineFixture.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/FileUtils.h"
+#include "engine/Random.h"
+#include "engine/Store.h"
+#include "frame/Globals.h"
+
+class GameTest : public EngineTest {
+protected:
+    // 2025-03-05 12:00:00 UTC
+    static constexpr int64_t kEpoch = 1741176000;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        resetGlobals();
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("wedding-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()));
+        std::filesystem::remove_all(dataDir);
+        eng::FileUtils::get().setWritablePath(dataDir.string());
+        eng::FileUtils::get().setAssetRoot(WEDDING_ASSET_DIR);
+        eng::Store::get().open(eng::FileUtils::get().writablePath());
+        eng::Clock::get().setSimulated(kEpoch);
+        eng::Random::get().seed(1);
+        eng::Audio::useRecorder();
+        records.clear();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    // The store records ("set" and "flush") in order, as "set KEY" / "flush".
+    std::vector<std::string> storeOps() const {
+        std::vector<std::string> out;
+        for (auto& r : records) {
+            if (r.ev != "store") continue;
+            auto* op = std::get_if<std::string>(&r.field("op")->storage());
+            if (*op == "flush") out.push_back("flush");
+            else out.push_back("set " + std::get<std::string>(r.field("key")->storage()));
+        }
+        return out;
+    }
+
+    std::filesystem::path dataDir;
+
+private:
+    static int& counter() {
+        static int c = 0;
+        return c;
+    }
+};
