@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -58,6 +59,7 @@ bool Host::start(const HostOptions& options, std::string& error) {
     eng::Random::get().seed(options_.seed ? *options_.seed : uint32_t(std::time(nullptr)));
     if (options_.epochSeconds) eng::Clock::get().setSimulated(*options_.epochSeconds);
     else eng::Clock::get().setReal();
+    if (options_.headless) eng::Audio::useRecorder();  // no sound device
 
     auto& director = eng::Director::get();
     int w = options_.window ? options_.window->width : kDefaultWidth;
@@ -89,6 +91,7 @@ bool Host::stepFrame() {
     if (director.hasEnded() || limitReached()) return false;
     ++frame_;
     eng::Clock::get().advance(eng::kFrameSeconds);
+    eng::Audio::get().advance(eng::kFrameSeconds);
     director.mainLoop();
     return !director.hasEnded() && !limitReached();
 }
@@ -124,6 +127,7 @@ void Host::shutdown() {
     eng::TextureCache::get().removeAllTextures();
     platform::unregisterAllNatives();
     app_.reset();
+    eng::Audio::get().end();
     eng::trace::setSink(nullptr);
     log_->close();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Trace.h"
@@ -33,8 +34,12 @@ protected:
     }
     eng::Scene* runEmptyScene() { return runScene(eng::Scene::create()); }
 
+    // One frame as the host steps it: the audio clock, then the director.
     void frames(int n) {
-        for (int i = 0; i < n; ++i) director().mainLoop();
+        for (int i = 0; i < n; ++i) {
+            eng::Audio::get().advance(eng::kFrameSeconds);
+            director().mainLoop();
+        }
     }
     // Runs round(seconds * 60) frames.
     void seconds(double s) { frames(int(s * 60 + 0.5)); }
