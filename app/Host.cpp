@@ -4,25 +4,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Node.h"
+#include "engine/Png.h"
 #include "engine/Random.h"
+#include "engine/SoftwareRenderer.h"
 #include "engine/Store.h"
 #include "engine/Texture.h"
 #include "engine/Trace.h"
+#include "frame/AdNetworkBridge.h"
 #include "frame/AppDelegate.h"
+#include "platform/JavaStandIn.h"
 #include "platform/NativeCalls.h"
 
 namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 1136;
+
+// The one renderer of the process, drawing shots, the last frame and (with
+// --draw-every-frame) every frame.
+std::unique_ptr<eng::SoftwareRenderer>& renderer() {
+    static std::unique_ptr<eng::SoftwareRenderer> r;
+    return r;
+}
 }  // namespace
 
-Host::Host() : log_(std::make_unique<EventLog>([this] { return frame_; })) {}
+Host::Host(AppFactory makeApp)
+    : makeApp_(makeApp ? std::move(makeApp) : [] { return std::unique_ptr<eng::Application>(new AppDelegate); }),
+      log_(std::make_unique<EventLog>([this] { return frame_; })) {}
 
 Host::~Host() { shutdown(); }
 
@@ -66,13 +80,27 @@ bool Host::start(const HostOptions& options, std::string& error) {
     int h = options_.window ? options_.window->height : kDefaultHeight;
     director.setFrameSize({float(w), float(h)});
     director.setDrawEveryFrame(options_.drawEveryFrame);
+    if (!renderer()) renderer() = std::make_unique<eng::SoftwareRenderer>();
+    director.setRenderer(renderer().get());
     director.setEndHandler([this] {
         if (endLogged_) return;
         endLogged_ = true;
         eng::trace::emit("end");
     });
 
-    app_ = std::make_unique<AppDelegate>();
+    // The desktop's Java side, with the answers asked for. The game's reward
+    // natives are there for it whatever the delegate, as their JNI exports
+    // are on a device.
+    auto& java = platform::JavaStandIn::install();
+    for (auto& [method, text] : options_.javaAnswers) {
+        if (!java.setAnswer(method, text)) {
+            error = "--java-answer " + method + ": the Java side has no such query";
+            return false;
+        }
+    }
+    registerRewardNatives();
+
+    app_ = makeApp_();
     app_->initGLContextAttrs();
     if (!app_->applicationDidFinishLaunching()) {
         error = "the game did not launch";
@@ -92,6 +120,8 @@ bool Host::stepFrame() {
     ++frame_;
     eng::Clock::get().advance(eng::kFrameSeconds);
     eng::Audio::get().advance(eng::kFrameSeconds);
+    // Before the frame, so the natives it fires run in this frame.
+    if (auto* java = platform::JavaStandIn::active()) java->advance(eng::kFrameSeconds);
     director.mainLoop();
     return !director.hasEnded() && !limitReached();
 }
@@ -152,9 +182,22 @@ void Host::touchCancel() { eng::Director::get().queueTouch(eng::TouchPhase::Canc
 
 void Host::keyRelease(int code) { eng::Director::get().queueKey(code, false); }
 
+// Without --shots a shot is taken as done: scripts run the same either way.
 bool Host::shot(const std::string& name) {
-    eng::trace::error("shot " + name + ": this build draws nothing yet");
-    return false;
+    if (options_.shotsDir.empty()) return true;
+    if (!renderer()) renderer() = std::make_unique<eng::SoftwareRenderer>();
+    // Before the first scene runs this is a black frame.
+    renderer()->drawFrame(eng::Director::get().getRunningScene());
+    const eng::Canvas& frame = *renderer()->frame();
+    std::error_code ec;
+    std::filesystem::create_directories(options_.shotsDir, ec);
+    std::string path = eng::FileUtils::joinPath(options_.shotsDir, name + ".png");
+    std::string why;
+    if (!eng::png::save(frame, path, &why)) {
+        eng::trace::error("shot " + name + ": " + why);
+        return false;
+    }
+    return true;
 }
 
 void Host::background() {
@@ -175,8 +218,8 @@ void Host::soundOn() { platform::callNative("soundOn"); }
 void Host::native(const std::string& name) { platform::callNative(name); }
 
 void Host::answer(const std::string& method, const std::string& text) {
-    eng::trace::error("answer " + method + ": no Java stand-in yet");
-    (void)text;
+    if (auto* java = platform::JavaStandIn::active()) java->setAnswer(method, text);
+    else eng::trace::error("answer " + method + ": the Java side is not the stand-in");
 }
 
 std::string Host::runningSceneName() {

@@ -3,6 +3,7 @@
 // everything but the frame pacing and the source of input.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,9 @@ class Application;
 
 class Host : public ScriptTarget {
 public:
-    Host();
+    using AppFactory = std::function<std::unique_ptr<eng::Application>()>;
+    // The game's delegate unless a test brings its own.
+    explicit Host(AppFactory makeApp = nullptr);
     ~Host() override;
 
     // Applies the options, opens the log and launches the game. False (with
@@ -55,6 +58,7 @@ private:
     bool limitReached() const;
     eng::Vec2 designToView(eng::Vec2 design) const;
 
+    AppFactory makeApp_;
     HostOptions options_;
     std::unique_ptr<eng::Application> app_;
     std::unique_ptr<EventLog> log_;

@@ -77,20 +77,25 @@ void MoveTo::update(float t) {
     target_->setPosition(from_ + (to_ - from_) * t);
 }
 
+// Relative actions move their base along with whatever else changed the
+// value since their last step, then write base + their own share. That adds
+// each step's change to the current value, and a run nothing disturbed ends
+// exactly on start + offset.
+
 void MoveBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
-    applied_ = {};
+    base_ = written_ = t->getPosition();
 }
 
 void MoveBy::update(float t) {
-    Vec2 want = by_ * t;
-    target_->setPosition(target_->getPosition() + (want - applied_));
-    applied_ = want;
+    base_ += target_->getPosition() - written_;
+    written_ = base_ + by_ * t;
+    target_->setPosition(written_);
 }
 
 void JumpBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
-    applied_ = {};
+    base_ = written_ = t->getPosition();
 }
 
 void JumpBy::update(float t) {
@@ -98,9 +103,9 @@ void JumpBy::update(float t) {
     if (frac < 0) frac += 1;
     if (t >= 1) frac = 0;  // every jump has landed
     float lift = height_ * 4 * frac * (1 - frac);
-    Vec2 want{by_.x * t, by_.y * t + lift};
-    target_->setPosition(target_->getPosition() + (want - applied_));
-    applied_ = want;
+    base_ += target_->getPosition() - written_;
+    written_ = base_ + Vec2{by_.x * t, by_.y * t + lift};
+    target_->setPosition(written_);
 }
 
 void ScaleTo::startWithTarget(Node* t) {
@@ -144,9 +149,11 @@ void RotateTo::startWithTarget(Node* t) {
 }
 
 void RotateTo::update(float t) {
+    // The turn takes the short way round but ends on the angle asked for,
+    // which is what the node reads back.
     if (t == 1) {
-        target_->setRotationX(toX_ == fromX_ + diffX_ ? toX_ : fromX_ + diffX_);
-        target_->setRotationY(toY_ == fromY_ + diffY_ ? toY_ : fromY_ + diffY_);
+        target_->setRotationX(toX_);
+        target_->setRotationY(toY_);
         return;
     }
     target_->setRotationX(fromX_ + diffX_ * t);
@@ -155,15 +162,17 @@ void RotateTo::update(float t) {
 
 void RotateBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
-    appliedX_ = appliedY_ = 0;
+    baseX_ = writtenX_ = t->getRotationX();
+    baseY_ = writtenY_ = t->getRotationY();
 }
 
 void RotateBy::update(float t) {
-    float wx = byX_ * t, wy = byY_ * t;
-    target_->setRotationX(target_->getRotationX() + (wx - appliedX_));
-    target_->setRotationY(target_->getRotationY() + (wy - appliedY_));
-    appliedX_ = wx;
-    appliedY_ = wy;
+    baseX_ += target_->getRotationX() - writtenX_;
+    baseY_ += target_->getRotationY() - writtenY_;
+    writtenX_ = baseX_ + byX_ * t;
+    writtenY_ = baseY_ + byY_ * t;
+    target_->setRotationX(writtenX_);
+    target_->setRotationY(writtenY_);
 }
 
 void FadeTo::startWithTarget(Node* t) {
@@ -425,21 +434,19 @@ void RepeatForever::startWithTarget(Node* t) {
 void RepeatForever::step(double dt) {
     Ptr<RepeatForever> hold(this);
     inner_->step(dt);
-    if (cancelled_ || !inner_->isDone()) return;
-    double d = durationOf(inner_);
-    auto* interval = dynamic_cast<ActionInterval*>(inner_.get());
-    double over = interval ? interval->getElapsed() - d : 0;
-    inner_->stop();
-    inner_->startWithTarget(target_);
-    // Carry the time past the end into the next round (at most a few rounds:
-    // an action shorter than a frame runs once a frame).
-    int rounds = 0;
-    while (d > kTimeEpsilon && over > kTimeEpsilon && rounds++ < 8) {
-        inner_->step(over);
-        if (cancelled_ || !inner_->isDone()) return;
-        over = static_cast<ActionInterval*>(inner_.get())->getElapsed() - d;
+    const double d = durationOf(inner_);
+    // The next round begins the moment the last one ends, within this step:
+    // the time past the end counts toward it and its opening instant steps
+    // fire now. A round of no length runs once a step, very short rounds at
+    // most a few times.
+    constexpr int kMostRoundsPerStep = 8;
+    for (int rounds = 0; !cancelled_ && inner_->isDone(); ++rounds) {
+        auto* interval = dynamic_cast<ActionInterval*>(inner_.get());
+        double over = interval ? std::max(0.0, interval->getElapsed() - d) : 0;
         inner_->stop();
         inner_->startWithTarget(target_);
+        if (d <= kTimeEpsilon || rounds == kMostRoundsPerStep) return;
+        inner_->step(over);
     }
 }
 

@@ -128,29 +128,52 @@ void ActionManager::update(double dt) {
     sweep();
 }
 
+// Releasing an action can free a node that one of its callbacks held, and
+// that node's destructor comes back here through forgetTarget. So the
+// bookkeeping is done first and the actions are released last, and a call
+// made while releasing only asks for one more pass.
 void ActionManager::sweep() {
-    for (auto* e : entries_) {
-        auto& rs = e->records;
-        rs.erase(std::remove_if(rs.begin(), rs.end(), [](const Record& r) { return r.removed; }), rs.end());
+    if (sweeping_) {
+        sweepAgain_ = true;
+        return;
     }
-    auto keep = entries_.begin();
-    for (auto* e : entries_) {
-        if (e->target && !e->records.empty()) {
-            *keep++ = e;
-        } else {
-            if (e->target) e->target->actionEntry_ = nullptr;
-            delete e;
+    sweeping_ = true;
+    do {
+        sweepAgain_ = false;
+        std::vector<Ptr<Action>> released;
+        for (auto* e : entries_) {
+            auto& rs = e->records;
+            for (auto& r : rs)
+                if (r.removed) released.push_back(std::move(r.action));
+            rs.erase(std::remove_if(rs.begin(), rs.end(), [](const Record& r) { return r.removed; }), rs.end());
         }
-    }
-    entries_.erase(keep, entries_.end());
+        std::vector<Entry*> finished;
+        auto keep = entries_.begin();
+        for (auto* e : entries_) {
+            if (e->target && !e->records.empty()) {
+                *keep++ = e;
+            } else {
+                if (e->target) e->target->actionEntry_ = nullptr;
+                finished.push_back(e);
+            }
+        }
+        entries_.erase(keep, entries_.end());
+        for (auto* e : finished) delete e;
+        released.clear();
+    } while (sweepAgain_);
+    sweeping_ = false;
 }
 
 void ActionManager::removeAll() {
-    for (auto* e : entries_) {
+    std::vector<Entry*> entries;
+    entries.swap(entries_);
+    std::vector<Ptr<Action>> released;
+    for (auto* e : entries) {
         if (e->target) e->target->actionEntry_ = nullptr;
+        for (auto& r : e->records) released.push_back(std::move(r.action));
         delete e;
     }
-    entries_.clear();
+    released.clear();  // nodes freed now find no entry of theirs
 }
 
 }  // namespace eng

@@ -18,9 +18,9 @@ Director::Director()
       dispatcher_(std::make_unique<EventDispatcher>()) {}
 
 void Director::reset() {
+    dropPendingScene();
     Ptr<Scene> old = running_;
     running_ = nullptr;
-    pending_ = nullptr;
     if (old) {
         if (old->isRunning()) old->onExit();
         old->cleanup();
@@ -49,17 +49,20 @@ void Director::reset() {
     renderer_ = nullptr;
 }
 
-void Director::runWithScene(Scene* scene) {
-    if (running_ || !scene) {
-        replaceScene(scene);
-        return;
-    }
-    pending_ = scene;
-}
+void Director::runWithScene(Scene* scene) { replaceScene(scene); }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene) return;
-    pending_ = scene;
+    if (!scene || scene == pending_.get()) return;
+    Ptr<Scene> next(scene);
+    dropPendingScene();
+    pending_ = next;
+}
+
+// A scene replaced before it ever ran: what its init started (actions and
+// timers that may hold its own nodes) ends with it, so it is freed.
+void Director::dropPendingScene() {
+    Ptr<Scene> dropped = std::move(pending_);
+    if (dropped && dropped.get() != running_.get()) dropped->cleanup();
 }
 
 void Director::end() {

@@ -26,34 +26,46 @@ void EventDispatcher::addListenerWithSceneGraphPriority(EventListener* listener,
     if (!listener || !node || listener->registered_) return;
     listener->node_ = node;
     listener->fixedPriority_ = 0;
-    listener->registered_ = true;
-    listener->order_ = nextOrder_++;
-    listeners_.push_back(Ptr<EventListener>(listener));
+    add(listener);
 }
 
 void EventDispatcher::addListenerWithFixedPriority(EventListener* listener, int priority) {
     if (!listener || listener->registered_) return;
     listener->node_ = nullptr;
     listener->fixedPriority_ = priority == 0 ? 1 : priority;
+    add(listener);
+}
+
+// A fresh order stamp also marks a listener added during a dispatch, so that
+// it first hears the next event, even if it was removed and added again.
+void EventDispatcher::add(EventListener* listener) {
     listener->registered_ = true;
     listener->order_ = nextOrder_++;
-    listeners_.push_back(Ptr<EventListener>(listener));
+    // Removed during a dispatch, the entry may not have been swept yet.
+    bool listed = std::any_of(listeners_.begin(), listeners_.end(),
+                              [&](const Ptr<EventListener>& l) { return l.get() == listener; });
+    if (!listed) listeners_.push_back(Ptr<EventListener>(listener));
+}
+
+void EventDispatcher::unregister(EventListener* listener) {
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    // Its claim on the touch that is down ends with it.
+    claimed_.erase(std::remove_if(claimed_.begin(), claimed_.end(),
+                                  [&](const Ptr<EventListenerTouchOneByOne>& c) { return c.get() == listener; }),
+                   claimed_.end());
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
-    if (!listener) return;
-    listener->registered_ = false;
-    listener->node_ = nullptr;
+    if (!listener || !listener->registered_) return;
+    unregister(listener);
     sweep();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
     for (auto& l : listeners_)
-        if (l->node_ == node) {
-            l->registered_ = false;
-            l->node_ = nullptr;
-        }
+        if (l->node_ == node) unregister(l.get());
     if (recursive)
         for (auto& c : node->getChildren()) removeEventListenersForTarget(c.get(), true);
     sweep();
@@ -75,17 +87,25 @@ size_t EventDispatcher::listenerCount() const {
     return n;
 }
 
+bool EventDispatcher::hears(const EventListener* l, uint64_t addedFrom) const {
+    return l->order_ < addedFrom && isLive(l);
+}
+
 bool EventDispatcher::isLive(const EventListener* l) const {
     if (!l->registered_) return false;
     if (l->fixedPriority_ != 0) return true;
     return l->node_ && l->node_->isRunning();
 }
 
+// A removed listener's handler may hold the last reference to a node whose
+// destructor removes its own listeners, so the list is whole again before
+// any listener is released.
 void EventDispatcher::sweep() {
     if (dispatching_) return;
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [](const Ptr<EventListener>& l) { return !l->registered_; }),
-                     listeners_.end());
+    std::vector<Ptr<EventListener>> live, dead;
+    for (auto& l : listeners_) (l->registered_ ? live : dead).push_back(l);
+    listeners_.swap(live);
+    live.clear();
 }
 
 // Listeners of kind L in the order they hear an event: fixed priorities
@@ -152,6 +172,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location, Vec
     }
 
     ++dispatching_;
+    const uint64_t addedFrom = nextOrder_;
     // Nodes in the snapshot stay alive until the dispatch ends.
     std::vector<Ptr<Node>> keepAlive;
     if (phase == TouchPhase::Began) {
@@ -159,17 +180,17 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location, Vec
         auto list = ordered<EventListenerTouchOneByOne>();
         for (auto& l : list) keepAlive.push_back(Ptr<Node>(l->node_));
         for (auto& l : list) {
-            if (!isLive(l.get())) continue;
+            if (!hears(l.get(), addedFrom)) continue;
             bool claims = l->onTouchBegan ? l->onTouchBegan(&touch_) : false;
             if (!claims) continue;
-            claimed_.push_back(l);
+            if (l->registered_) claimed_.push_back(l);  // not if it removed itself
             if (l->isSwallowTouches()) break;
         }
     } else {
         auto list = claimed_;
         for (auto& l : list) keepAlive.push_back(Ptr<Node>(l->node_));
         for (auto& l : list) {
-            if (!isLive(l.get())) continue;
+            if (!hears(l.get(), addedFrom)) continue;
             auto& fn = phase == TouchPhase::Moved ? l->onTouchMoved
                      : phase == TouchPhase::Ended ? l->onTouchEnded
                                                   : l->onTouchCancelled;
@@ -191,11 +212,12 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location, Vec
 void EventDispatcher::dispatchKey(int code, bool pressed) {
     if (!enabled_) return;
     ++dispatching_;
+    const uint64_t addedFrom = nextOrder_;
     auto list = ordered<EventListenerKeyboard>();
     std::vector<Ptr<Node>> keepAlive;
     for (auto& l : list) keepAlive.push_back(Ptr<Node>(l->node_));
     for (auto& l : list) {
-        if (!isLive(l.get())) continue;
+        if (!hears(l.get(), addedFrom)) continue;
         auto& fn = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (fn) {
             auto call = fn;

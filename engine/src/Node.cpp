@@ -35,6 +35,8 @@ void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child || child == this) return;
+    // The old parent may hold the only reference while the child moves.
+    Ptr<Node> hold(child);
     if (child->parent_) child->removeFromParentAndCleanup(false);
     child->parent_ = this;
     child->tag_ = tag;

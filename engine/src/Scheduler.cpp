@@ -101,18 +101,24 @@ void Scheduler::update(double dt) {
     sweep();
 }
 
+// A dropped callback may hold the last reference to a node whose destructor
+// unschedules its own timers, so the list is whole again before anything is
+// deleted.
 void Scheduler::sweep() {
+    std::vector<Timer*> dead;
     auto keep = timers_.begin();
     for (auto* t : timers_) {
-        if (t->removed) delete t;
+        if (t->removed) dead.push_back(t);
         else *keep++ = t;
     }
     timers_.erase(keep, timers_.end());
+    for (auto* t : dead) delete t;
 }
 
 void Scheduler::removeAll() {
-    for (auto* t : timers_) delete t;
-    timers_.clear();
+    std::vector<Timer*> all;
+    all.swap(timers_);
+    for (auto* t : all) delete t;
 }
 
 }  // namespace eng

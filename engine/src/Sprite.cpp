@@ -30,7 +30,10 @@ Ptr<Sprite> Sprite::createWithTexture(Texture* texture) {
 }
 
 Ptr<Sprite> Sprite::createFromPath(const std::string& absolutePath) {
-    if (!FileUtils::get().isFileExist(absolutePath)) return nullptr;
+    if (!FileUtils::isFileExist(absolutePath)) {
+        trace::errorOnce("missing image: " + absolutePath, "missing image file: " + absolutePath);
+        return nullptr;
+    }
     auto t = TextureCache::get().addImage(absolutePath);
     if (!t) return nullptr;
     auto s = make<Sprite>();

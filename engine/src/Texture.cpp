@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <filesystem>
+
 #include "engine/FileUtils.h"
 #include "engine/Trace.h"
 
@@ -57,9 +59,20 @@ TextureCache& TextureCache::get() {
 }
 
 namespace {
+bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// One key per file: "dir//x.png", "dir/x.png" and the asset name that
+// leads there are the same picture.
+std::string normalised(const std::string& path) {
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    return (ec ? std::filesystem::path(path) : full).lexically_normal().string();
+}
+
+// The file's cache key, or "" for a missing asset (already reported).
 std::string resolve(const std::string& nameOrPath) {
-    if (!nameOrPath.empty() && nameOrPath[0] == '/') return nameOrPath;
-    return FileUtils::get().fullPathForFilename(nameOrPath);
+    std::string path = isAbsolute(nameOrPath) ? nameOrPath : FileUtils::get().fullPathForFilename(nameOrPath);
+    return path.empty() ? path : normalised(path);
 }
 }  // namespace
 
@@ -78,8 +91,8 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath) {
 }
 
 Ptr<Texture> TextureCache::find(const std::string& nameOrPath) const {
-    std::string path = (!nameOrPath.empty() && nameOrPath[0] == '/') ? nameOrPath
-                                                                     : FileUtils::get().joinPath(FileUtils::get().assetRoot(), nameOrPath);
+    std::string path = normalised(isAbsolute(nameOrPath) ? nameOrPath
+                                                         : FileUtils::joinPath(FileUtils::get().assetRoot(), nameOrPath));
     auto it = cache_.find(path);
     return it == cache_.end() ? nullptr : it->second;
 }

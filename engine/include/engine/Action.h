@@ -162,7 +162,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
 private:
-    Vec2 by_, applied_;
+    Vec2 by_, base_, written_;
 };
 
 class JumpBy : public ActionInterval {
@@ -172,7 +172,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
 private:
-    Vec2 by_, applied_;
+    Vec2 by_, base_, written_;
     float height_;
     int jumps_;
 };
@@ -218,7 +218,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
 private:
-    float byX_, byY_, appliedX_ = 0, appliedY_ = 0;
+    float byX_, byY_, baseX_ = 0, baseY_ = 0, writtenX_ = 0, writtenY_ = 0;
 };
 
 class FadeTo : public ActionInterval {

@@ -52,6 +52,8 @@ private:
 
     std::vector<Entry*> entries_;
     bool updating_ = false;
+    bool sweeping_ = false;
+    bool sweepAgain_ = false;
 };
 
 }  // namespace eng

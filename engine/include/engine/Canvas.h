@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
+#include "engine/Ref.h"
 #include "engine/Texture.h"
 #include "engine/Types.h"
 
@@ -31,7 +32,7 @@ struct DrawState {
 
 class Canvas {
 public:
-    // A picture of w x h pixels; `unitScale` pixels per design unit.
+    // A picture of w x h pixels, transparent; `unitScale` pixels per design unit.
     Canvas(int widthPixels, int heightPixels, float unitScale = 1);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -40,38 +41,52 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     float unitScale() const { return unitScale_; }
-    uint32_t* pixels() { return pixels_.data(); }
-    const uint32_t* pixels() const { return pixels_.data(); }
+    // Rows top-first, in the texture layout. Writing through the mutable
+    // accessor counts as a change of the picture.
+    uint32_t* pixels();
+    const uint32_t* pixels() const { return texture_->pixels(); }
+    uint32_t pixel(int x, int y) const { return texture_->pixels()[size_t(y) * size_t(width_) + size_t(x)]; }
 
+    // The whole picture, whatever the clip.
     void clear(Color4B straight);
 
     // Draws the part `source` (in texels, origin at the texture's top-left
-    // row as stored) of `texture` so that the source's unit square maps
-    // through `toCanvas` (local design units, y up, (0,0) = bottom-left of
-    // the drawn part, size = source size) into the canvas. `tint` multiplies
-    // the colour, `alpha` (0..1) applies as a plain mask.
+    // row as stored; rounded to whole texels) of `texture` so that the
+    // source's unit square maps through `toCanvas` (local design units, y up,
+    // (0,0) = bottom-left of the drawn part, size = source size) into the
+    // canvas. `tint` multiplies the colour (a tinted copy, cached per
+    // colour), `alpha` (0..1) applies as a plain mask. Bilinear filtering;
+    // a transform that collapses the picture draws nothing.
     void drawTexture(const Texture& texture, const Rect& source, const Affine& toCanvas, Color3B tint,
                      float alpha, BlendOp op, bool flipX = false, bool flipY = false);
 
     // A solid rectangle (0,0,size) under `toCanvas`, colour straight RGBA.
     void fillRect(Size size, const Affine& toCanvas, Color4B straight, float alpha = 1);
 
-    // A solid colour drawn through the alpha of `mask` (particles).
+    // A solid colour drawn through the alpha of `mask` (particles); the
+    // mask's local space is (0,0)..(its size in texels), y up.
     void drawMaskedColor(const Texture& mask, const Affine& toCanvas, Color4B straight, BlendOp op);
 
-    // Clipping to a rectangle of the canvas's design space, nested.
+    // Clipping to a rectangle of the canvas's design space, nested: each
+    // clip is the intersection with the ones pushed before it.
     void pushClip(const Rect& designRect);
     void popClip();
 
     // The canvas's pixels as a texture (a render texture shown as a sprite).
-    Texture& asTexture();
+    // The same object for the canvas's life.
+    Texture& asTexture() { return *texture_; }
+    const Texture& asTexture() const { return *texture_; }
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
     int width_, height_;
     float unitScale_;
-    std::vector<uint32_t> pixels_;
+    Ptr<Texture> texture_;
 };
+
+// Drops the tinted copies of textures no one else holds any more (the
+// renderer calls it once a frame).
+void releaseUnusedTintedCopies();
 
 }  // namespace eng

@@ -37,6 +37,7 @@ public:
     void runWithScene(Scene* scene);
     // Deferred to the frame boundary: the caller goes on running on live
     // objects, and the old scene is released after the new one has entered.
+    // A scene replaced again before it ran is cleaned up and released.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return running_.get(); }
     Scene* getPendingScene() const { return pending_.get(); }
@@ -101,6 +102,7 @@ public:
 private:
     Director();
     void applyPendingScene();
+    void dropPendingScene();
     void deliverInput();
 
     std::unique_ptr<ActionManager> actions_;

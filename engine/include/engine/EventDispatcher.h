@@ -91,7 +91,11 @@ public:
     size_t listenerCount() const;
 
 private:
+    void add(EventListener* listener);
+    void unregister(EventListener* listener);
     bool isLive(const EventListener* l) const;
+    // Live, and registered before the dispatch that began at `addedFrom`.
+    bool hears(const EventListener* l, uint64_t addedFrom) const;
     template <class L>
     std::vector<Ptr<L>> ordered() const;
     void sweep();

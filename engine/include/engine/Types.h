@@ -32,7 +32,8 @@ struct Size {
 };
 
 // Axis-aligned rectangle. Edges count as inside, for points and for other
-// rectangles alike; a point with a NaN coordinate is inside nothing.
+// rectangles alike; a point or rectangle with a NaN coordinate is inside
+// nothing and meets nothing.
 struct Rect {
     Vec2 origin;
     Size size;
@@ -47,8 +48,10 @@ struct Rect {
     bool containsPoint(Vec2 p) const {
         return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
     }
+    // Written as positive comparisons so that a NaN rectangle (one carried
+    // through a singular transform) meets nothing.
     bool intersectsRect(const Rect& o) const {
-        return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
+        return minX() <= o.maxX() && o.minX() <= maxX() && minY() <= o.maxY() && o.minY() <= maxY();
     }
     constexpr bool operator==(const Rect&) const = default;
 };

@@ -1,0 +1,412 @@
+#include "engine/Canvas.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/Sprite.h"
+
+namespace eng {
+
+BlendOp blendOpFor(int src, int dst, bool* known) {
+    using namespace blend;
+    if (known) *known = true;
+    if ((src == kOne || src == kSrcAlpha) && dst == kOneMinusSrcAlpha) return BlendOp::Over;
+    if ((src == kSrcAlpha || src == kOne) && dst == kOne) return BlendOp::Add;
+    if (src == kZero && dst == kOneMinusSrcAlpha) return BlendOp::Erase;
+    if (known) *known = false;
+    return BlendOp::Over;
+}
+
+namespace {
+
+// A pixel rectangle, x1/y1 exclusive.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+};
+
+PixelBox intersect(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Pixels a rectangle of pixel space touches, or an empty box for one that
+// is not finite or lies far outside any canvas.
+constexpr float kFar = 1e7f;
+
+PixelBox enclosing(const Rect& r) {
+    if (!std::isfinite(r.minX()) || !std::isfinite(r.minY()) || !std::isfinite(r.maxX()) ||
+        !std::isfinite(r.maxY()))
+        return {};
+    auto lo = [](float v) { return int(std::floor(std::clamp(v, -kFar, kFar))); };
+    auto hi = [](float v) { return int(std::ceil(std::clamp(v, -kFar, kFar))); };
+    return {lo(r.minX()), lo(r.minY()), hi(r.maxX()), hi(r.maxY())};
+}
+
+// Owns one reference to a pixman image.
+class Image {
+public:
+    explicit Image(pixman_image_t* p = nullptr) : p_(p) {}
+    ~Image() { if (p_) pixman_image_unref(p_); }
+    Image(const Image&) = delete;
+    Image(Image&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Image& operator=(Image&& o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    pixman_image_t* get() const { return p_; }
+
+private:
+    pixman_image_t* p_;
+};
+
+pixman_image_t* wrapTexels(const Texture& t, int x, int y, int w, int h) {
+    auto* first = const_cast<uint32_t*>(t.pixels()) + size_t(y) * size_t(t.width()) + size_t(x);
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, first, t.stride());
+}
+
+uint16_t channel16(float unit) { return uint16_t(std::lround(std::clamp(unit, 0.0f, 1.0f) * 65535.0f)); }
+
+// A solid premultiplied colour from straight RGBA and an extra alpha.
+pixman_color_t premultipliedColor(Color4B c, float alpha) {
+    float a = c.a / 255.0f * std::clamp(alpha, 0.0f, 1.0f);
+    return {channel16(c.r / 255.0f * a), channel16(c.g / 255.0f * a), channel16(c.b / 255.0f * a),
+            channel16(a)};
+}
+
+pixman_op_t pixmanOp(BlendOp op) {
+    switch (op) {
+        case BlendOp::Add: return PIXMAN_OP_ADD;
+        case BlendOp::Erase: return PIXMAN_OP_OUT_REVERSE;
+        case BlendOp::Over: break;
+    }
+    return PIXMAN_OP_OVER;
+}
+
+// Below this many covered pixels a picture is treated as collapsed (a
+// rotation x of 90 degrees turns it into a line).
+constexpr double kMinCoveredPixels = 0.25;
+
+bool near(double v, double target) { return std::fabs(v - target) < 1e-4; }
+
+int nearestEdge(float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -kFar, kFar))) : 0; }
+
+// An antialiased a8 mask, the size of `box`, of the quadrilateral with
+// these corners (pixels, in order around it); empty when out of range.
+Image coverageOf(const Vec2 (&corner)[4], const PixelBox& box) {
+    constexpr float kFixedLimit = 30000;
+    pixman_point_fixed_t fixedCorner[4];
+    for (int i = 0; i < 4; ++i) {
+        float x = corner[i].x - box.x0, y = corner[i].y - box.y0;
+        if (!(std::fabs(x) < kFixedLimit && std::fabs(y) < kFixedLimit)) return Image();
+        fixedCorner[i] = {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
+    }
+    pixman_triangle_t halves[2] = {{fixedCorner[0], fixedCorner[1], fixedCorner[2]},
+                                   {fixedCorner[0], fixedCorner[2], fixedCorner[3]}};
+    Image coverage(pixman_image_create_bits(PIXMAN_a8, box.width(), box.height(), nullptr, 0));
+    if (coverage.get()) pixman_add_triangles(coverage.get(), 0, 0, 2, halves);
+    return coverage;
+}
+
+// How a picture of w x h texels lands on the canvas.
+struct Placement {
+    enum class Kind {
+        Copy,     // whole pixels: a plain offset copy
+        Scale,    // axis-aligned: a scaled copy with edges on whole pixels
+        Turned,   // anything else: sampled, and cut by an antialiased outline
+    } kind = Kind::Copy;
+    PixelBox box;                  // the pixels drawn
+    int offsetX = 0, offsetY = 0;  // Copy: where texel (0, 0) lands
+    pixman_transform_t transform;  // Scale, Turned: from the box's pixels back to texels
+    Vec2 corner[4];                // Turned: the picture's corners in pixels
+};
+
+// `toPixels` maps texels (y down, from the picture's top-left) to canvas
+// pixels. With `hardEdges` the picture ends at its outline, as if its edge
+// texels went on (no fading into transparency where it is magnified);
+// without, bilinear sampling fades it out over half a texel. False when
+// nothing would show.
+bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hardEdges, Placement& out) {
+    double covered = std::fabs(double(toPixels.determinant())) * w * h;
+    if (!(covered >= kMinCoveredPixels)) return false;
+
+    bool axisAligned = toPixels.b == 0 && toPixels.c == 0;
+    if (axisAligned && near(toPixels.a, 1) && near(toPixels.d, 1) && near(toPixels.tx, std::round(toPixels.tx)) &&
+        near(toPixels.ty, std::round(toPixels.ty))) {
+        out.kind = Placement::Kind::Copy;
+        out.offsetX = int(std::lround(toPixels.tx));
+        out.offsetY = int(std::lround(toPixels.ty));
+        out.box = intersect({out.offsetX, out.offsetY, out.offsetX + w, out.offsetY + h}, clip);
+        return !out.box.empty();
+    }
+
+    Rect bounds = toPixels.applyToRect({0, 0, float(w), float(h)});
+    if (!hardEdges) {
+        out.kind = axisAligned ? Placement::Kind::Scale : Placement::Kind::Turned;
+        out.box = intersect(enclosing(toPixels.applyToRect({-0.5f, -0.5f, w + 1.0f, h + 1.0f})), clip);
+    } else if (axisAligned) {
+        out.kind = Placement::Kind::Scale;
+        out.box = intersect({nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
+                             nearestEdge(bounds.maxY())},
+                            clip);
+    } else {
+        out.kind = Placement::Kind::Turned;
+        out.box = intersect(enclosing(bounds), clip);
+        out.corner[0] = toPixels.apply({0, 0});
+        out.corner[1] = toPixels.apply({float(w), 0});
+        out.corner[2] = toPixels.apply({float(w), float(h)});
+        out.corner[3] = toPixels.apply({0, float(h)});
+    }
+    if (out.box.empty()) return false;
+
+    pixman_f_transform forward;
+    pixman_f_transform_init_identity(&forward);
+    forward.m[0][0] = toPixels.a;
+    forward.m[0][1] = toPixels.c;
+    forward.m[0][2] = double(toPixels.tx) - out.box.x0;
+    forward.m[1][0] = toPixels.b;
+    forward.m[1][1] = toPixels.d;
+    forward.m[1][2] = double(toPixels.ty) - out.box.y0;
+    pixman_f_transform back;
+    if (!pixman_f_transform_invert(&back, &forward)) return false;
+    // Out of fixed-point range only for pictures squeezed almost flat.
+    return pixman_transform_from_pixman_f_transform(&out.transform, &back);
+}
+
+// Applies a placement to a source or mask image and returns the offset to
+// composite from.
+void applyPlacement(pixman_image_t* image, const Placement& p, bool hardEdges, int& fromX, int& fromY) {
+    if (p.kind == Placement::Kind::Copy) {
+        fromX = p.box.x0 - p.offsetX;
+        fromY = p.box.y0 - p.offsetY;
+        return;
+    }
+    pixman_image_set_transform(image, &p.transform);
+    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    if (hardEdges) pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+    fromX = fromY = 0;
+}
+
+// --- tinted copies ---
+
+uint32_t div255(uint32_t v) { return (v + 127) / 255; }
+
+Ptr<Texture> makeTintedCopy(const Texture& source, Color3B tint) {
+    auto copy = make<Texture>(source.width(), source.height());
+    const uint32_t* in = source.pixels();
+    uint32_t* out = copy->pixels();
+    size_t n = size_t(source.width()) * size_t(source.height());
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p = in[i];
+        uint32_t r = div255(((p >> 16) & 0xff) * tint.r);
+        uint32_t g = div255(((p >> 8) & 0xff) * tint.g);
+        uint32_t b = div255((p & 0xff) * tint.b);
+        out[i] = (p & 0xff000000u) | (r << 16) | (g << 8) | b;
+    }
+    return copy;
+}
+
+struct TintedCopy {
+    Ptr<const Texture> source;
+    Color3B tint;
+    uint64_t version = 0;
+    Ptr<Texture> copy;
+    uint64_t lastUse = 0;
+};
+
+// Small enough for a linear search; kept in insertion order, so nothing
+// depends on addresses.
+std::vector<TintedCopy>& tintedCopies() {
+    static std::vector<TintedCopy> copies;
+    return copies;
+}
+
+constexpr size_t kMaxTintedCopies = 64;
+// A tint that changes every frame (a tint-to action) keeps the newest ones.
+constexpr int kMaxTintsPerTexture = 2;
+
+Ptr<Texture> tintedCopy(const Texture& source, Color3B tint) {
+    // A texture nobody holds by reference (one on the stack) cannot be kept.
+    if (source.referenceCount() == 0) return makeTintedCopy(source, tint);
+
+    static uint64_t clock = 0;
+    ++clock;
+    auto& copies = tintedCopies();
+    int sameSource = 0;
+    auto oldestOfSource = copies.end();
+    for (auto it = copies.begin(); it != copies.end(); ++it) {
+        if (it->source.get() != &source) continue;
+        if (it->tint == tint && it->version == source.version()) {
+            it->lastUse = clock;
+            return it->copy;
+        }
+        ++sameSource;
+        if (oldestOfSource == copies.end() || it->lastUse < oldestOfSource->lastUse) oldestOfSource = it;
+    }
+    if (sameSource >= kMaxTintsPerTexture) {
+        copies.erase(oldestOfSource);
+    } else if (copies.size() >= kMaxTintedCopies) {
+        copies.erase(std::min_element(copies.begin(), copies.end(),
+                                      [](auto& x, auto& y) { return x.lastUse < y.lastUse; }));
+    }
+    TintedCopy entry{Ptr<const Texture>(&source), tint, source.version(), makeTintedCopy(source, tint), clock};
+    copies.push_back(entry);
+    return entry.copy;
+}
+
+bool isWhite(Color3B c) { return c.r == 255 && c.g == 255 && c.b == 255; }
+
+}  // namespace
+
+void releaseUnusedTintedCopies() {
+    auto& copies = tintedCopies();
+    std::erase_if(copies, [](const TintedCopy& c) { return c.source->referenceCount() == 1; });
+}
+
+struct Canvas::Impl {
+    Image target;
+    Affine designToPixels;
+    PixelBox whole;
+    std::vector<PixelBox> clips;
+
+    const PixelBox& clip() const { return clips.empty() ? whole : clips.back(); }
+};
+
+Canvas::Canvas(int widthPixels, int heightPixels, float unitScale)
+    : impl_(std::make_unique<Impl>()),
+      width_(std::max(widthPixels, 0)),
+      height_(std::max(heightPixels, 0)),
+      unitScale_(unitScale > 0 ? unitScale : 1),
+      texture_(make<Texture>(width_, height_)) {
+    // pixman refuses a zero-sized image; such a canvas simply draws nothing.
+    if (width_ > 0 && height_ > 0) impl_->target = Image(wrapTexels(*texture_, 0, 0, width_, height_));
+    impl_->designToPixels = {unitScale_, 0, 0, -unitScale_, 0, float(height_)};
+    impl_->whole = {0, 0, width_, height_};
+}
+
+Canvas::~Canvas() = default;
+
+uint32_t* Canvas::pixels() {
+    texture_->touch();
+    return texture_->pixels();
+}
+
+void Canvas::clear(Color4B straight) {
+    uint32_t a = straight.a;
+    uint32_t p = (a << 24) | (div255(straight.r * a) << 16) | (div255(straight.g * a) << 8) | div255(straight.b * a);
+    std::fill(texture_->pixels(), texture_->pixels() + size_t(width_) * size_t(height_), p);
+    texture_->touch();
+}
+
+void Canvas::drawTexture(const Texture& texture, const Rect& source, const Affine& toCanvas, Color3B tint,
+                         float alpha, BlendOp op, bool flipX, bool flipY) {
+    if (!impl_->target.get() || !(alpha > 0)) return;
+    auto texel = [](float v, int limit) { return std::clamp(int(std::lround(v)), 0, limit); };
+    int x0 = texel(source.minX(), texture.width()), x1 = texel(source.maxX(), texture.width());
+    int y0 = texel(source.minY(), texture.height()), y1 = texel(source.maxY(), texture.height());
+    int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return;
+
+    // Texels of the drawn part (y down) into its local space (y up).
+    Affine texelsToLocal{flipX ? -1.0f : 1.0f, 0, 0, flipY ? 1.0f : -1.0f, flipX ? float(w) : 0,
+                         flipY ? 0 : float(h)};
+    Placement where;
+    if (!place(impl_->designToPixels * toCanvas * texelsToLocal, w, h, impl_->clip(), true, where)) return;
+
+    Ptr<Texture> tinted;
+    const Texture* picture = &texture;
+    if (!isWhite(tint)) {
+        tinted = tintedCopy(texture, tint);
+        picture = tinted.get();
+    }
+    Image src(wrapTexels(*picture, x0, y0, w, h));
+    int fromX, fromY;
+    applyPlacement(src.get(), where, true, fromX, fromY);
+
+    // The opacity, and for a turned picture its outline, as one plain mask.
+    Image mask;
+    pixman_color_t opacity{0, 0, 0, channel16(alpha)};
+    if (where.kind == Placement::Kind::Turned) {
+        mask = coverageOf(where.corner, where.box);
+        if (!mask.get()) return;
+        if (alpha < 1) {
+            Image fade(pixman_image_create_solid_fill(&opacity));
+            pixman_image_composite32(PIXMAN_OP_IN, fade.get(), nullptr, mask.get(), 0, 0, 0, 0, 0, 0,
+                                     where.box.width(), where.box.height());
+        }
+    } else if (alpha < 1) {
+        mask = Image(pixman_image_create_solid_fill(&opacity));
+    }
+    pixman_image_composite32(pixmanOp(op), src.get(), mask.get(), impl_->target.get(), fromX, fromY, 0, 0,
+                             where.box.x0, where.box.y0, where.box.width(), where.box.height());
+    texture_->touch();
+}
+
+void Canvas::fillRect(Size size, const Affine& toCanvas, Color4B straight, float alpha) {
+    if (!impl_->target.get() || size.width <= 0 || size.height <= 0) return;
+    pixman_color_t c = premultipliedColor(straight, alpha);
+    if (c.alpha == 0) return;
+    Affine toPixels = impl_->designToPixels * toCanvas;
+    double covered = std::fabs(double(toPixels.determinant())) * size.width * size.height;
+    if (!(covered >= kMinCoveredPixels)) return;
+    Image solid(pixman_image_create_solid_fill(&c));
+
+    Rect bounds = toPixels.applyToRect({0, 0, size.width, size.height});
+    if (toPixels.b == 0 && toPixels.c == 0) {
+        // Axis-aligned: edges snap to the nearest pixel.
+        PixelBox box = intersect({nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
+                                  nearestEdge(bounds.maxY())},
+                                 impl_->clip());
+        if (box.empty()) return;
+        pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), nullptr, impl_->target.get(), 0, 0, 0, 0, box.x0,
+                                 box.y0, box.width(), box.height());
+        texture_->touch();
+        return;
+    }
+
+    // Turned: an antialiased outline.
+    PixelBox box = intersect(enclosing(bounds), impl_->clip());
+    if (box.empty()) return;
+    Vec2 corner[4] = {toPixels.apply({0, 0}), toPixels.apply({size.width, 0}),
+                      toPixels.apply({size.width, size.height}), toPixels.apply({0, size.height})};
+    Image coverage = coverageOf(corner, box);
+    if (!coverage.get()) return;
+    pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), coverage.get(), impl_->target.get(), 0, 0, 0, 0, box.x0,
+                             box.y0, box.width(), box.height());
+    texture_->touch();
+}
+
+void Canvas::drawMaskedColor(const Texture& mask, const Affine& toCanvas, Color4B straight, BlendOp op) {
+    if (!impl_->target.get() || mask.width() <= 0 || mask.height() <= 0) return;
+    pixman_color_t c = premultipliedColor(straight, 1);
+    if (c.alpha == 0) return;
+    int w = mask.width(), h = mask.height();
+    Affine texelsToLocal{1, 0, 0, -1, 0, float(h)};
+    Placement where;
+    // Particle pictures fade out at their edges.
+    if (!place(impl_->designToPixels * toCanvas * texelsToLocal, w, h, impl_->clip(), false, where)) return;
+    Image solid(pixman_image_create_solid_fill(&c));
+    Image shape(wrapTexels(mask, 0, 0, w, h));
+    int fromX, fromY;
+    applyPlacement(shape.get(), where, false, fromX, fromY);
+    pixman_image_composite32(pixmanOp(op), solid.get(), shape.get(), impl_->target.get(), 0, 0, fromX, fromY,
+                             where.box.x0, where.box.y0, where.box.width(), where.box.height());
+    texture_->touch();
+}
+
+void Canvas::pushClip(const Rect& designRect) {
+    Rect r = impl_->designToPixels.applyToRect(designRect);
+    PixelBox box{nearestEdge(r.minX()), nearestEdge(r.minY()), nearestEdge(r.maxX()), nearestEdge(r.maxY())};
+    impl_->clips.push_back(intersect(box, impl_->clip()));
+}
+
+void Canvas::popClip() {
+    if (!impl_->clips.empty()) impl_->clips.pop_back();
+}
+
+}  // namespace eng

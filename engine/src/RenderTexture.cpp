@@ -1,0 +1,89 @@
+#include "engine/RenderTexture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/FileUtils.h"
+#include "engine/Png.h"
+#include "engine/SoftwareRenderer.h"
+#include "engine/Trace.h"
+
+namespace eng {
+
+namespace {
+
+Color4B straightColor(float r, float g, float b, float a) {
+    auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {byte(r), byte(g), byte(b), byte(a)};
+}
+
+bool leavesFolder(const std::string& name) {
+    for (const auto& part : std::filesystem::path(name))
+        if (part == "..") return true;
+    return false;
+}
+
+// `path` relative to `folder`, or "" when it is not inside it.
+std::string pathInFolder(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path file = fs::absolute(path, ec).lexically_normal();
+    fs::path base = fs::absolute(folder, ec).lexically_normal();
+    if (ec) return "";
+    fs::path inside = file.lexically_relative(base);
+    if (inside.empty() || inside == "." || *inside.begin() == "..") return "";
+    return inside.string();
+}
+
+}  // namespace
+
+Ptr<RenderTexture> RenderTexture::create(int width, int height) { return make<RenderTexture>(width, height); }
+
+RenderTexture::RenderTexture(int width, int height) : canvas_(std::max(width, 0), std::max(height, 0), 1) {
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize({float(canvas_.width()), float(canvas_.height())});
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) { canvas_.clear(straightColor(r, g, b, a)); }
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    clear(r, g, b, a);
+}
+
+void RenderTexture::begin() {}
+void RenderTexture::end() {}
+
+void RenderTexture::visit(Node* node) { SoftwareRenderer::visit(node, canvas_, {}); }
+
+bool RenderTexture::saveToFile(const std::string& nameOrPath) {
+    const std::string& folder = FileUtils::get().writablePath();
+    bool absolute = !nameOrPath.empty() && nameOrPath.front() == '/';
+    if (nameOrPath.empty() || (!absolute && leavesFolder(nameOrPath))) {
+        trace::error("cannot save render texture as \"" + nameOrPath + "\": not a file name in the writable folder");
+        return false;
+    }
+    std::string path = absolute ? nameOrPath : FileUtils::joinPath(folder, nameOrPath);
+    std::string why;
+    if (!png::save(canvas_, path, &why)) {
+        trace::error("cannot save render texture " + path + ": " + why);
+        return false;
+    }
+    std::string inFolder = pathInFolder(path, folder);
+    if (!inFolder.empty()) trace::emit("file", {{"path", inFolder}});
+    return true;
+}
+
+void RenderTexture::draw(Canvas& canvas, const DrawState& state) {
+    // A texture visited into itself has nothing new to show.
+    if (&canvas == &canvas_ || canvas_.width() == 0 || canvas_.height() == 0) return;
+    const Texture& picture = canvas_.asTexture();
+    Size content = getContentSize();
+    Affine texelsToContent{content.width / picture.width(), 0, 0, content.height / picture.height(), 0, 0};
+    canvas.drawTexture(picture, {0, 0, float(picture.width()), float(picture.height())},
+                       state.transform * texelsToContent, getColor(), state.parentOpacity * getOpacity() / 255.0f,
+                       BlendOp::Over);
+}
+
+}  // namespace eng

@@ -1,0 +1,126 @@
+// Whole headless runs of a small fixture scene through the host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Host.h"
+#include "engine/Action.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Node.h"
+#include "engine/Random.h"
+#include "engine/Trace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A layer that answers touches with random draws, actions and a timer, so
+// that a run exercises everything that must be repeatable.
+class FixtureApp : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto& d = eng::Director::get();
+        d.setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::FixedWidth);
+        auto scene = eng::Scene::create();
+        auto layer = eng::Layer::create();
+        layer->setName("FixtureLayer");
+        scene->addChild(layer);
+        auto* l = layer.get();
+        auto listener = eng::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [l](eng::Touch* t) {
+            int r = eng::Random::get().uniformInt(1, 1000);
+            eng::trace::emit("event", {{"name", "touch" + std::to_string(r)},
+                                       {"x", t->getLocation().x},
+                                       {"y", t->getLocation().y}});
+            l->runAction(eng::Seq(eng::Delay(0.5f), eng::Call([] { eng::trace::emit("event", {{"name", "later"}}); })));
+            l->scheduleOnce([](float) { eng::trace::emit("event", {{"name", "timer"}}); }, 0.3f, "timer");
+            return true;
+        };
+        listener->onTouchEnded = [](eng::Touch*) { eng::trace::emit("event", {{"name", "up"}}); };
+        d.eventDispatcher().addListenerWithSceneGraphPriority(listener, layer);
+        d.runWithScene(scene);
+        return true;
+    }
+};
+
+class HostRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("wedding-host-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    int run(const std::vector<std::string>& args, const std::string& logName) {
+        std::vector<std::string> all = args;
+        all.push_back("--log");
+        all.push_back((dir / logName).string());
+        all.push_back("--data");
+        all.push_back((dir / "data").string());
+        HostOptions options;
+        std::string error;
+        EXPECT_TRUE(parseOptions(all, options, error)) << error;
+        Host host([] { return std::unique_ptr<eng::Application>(new FixtureApp); });
+        if (!host.start(options, error)) return 2;
+        return host.run();
+    }
+    fs::path dir;
+};
+
+TEST_F(HostRun, SameScriptAndSeedGiveTheSameLogTwice) {
+    std::string script = write("s.txt",
+                               "wait 0.2\n"
+                               "tap 100 200\n"
+                               "drag 10 10 300 400 0.5\n"
+                               "wait 1\n"
+                               "tap 320 568\n"
+                               "await event later\n");
+    std::vector<std::string> args = {"--headless", "--script", script, "--seed", "42", "--epoch", "1741176000"};
+    ASSERT_EQ(run(args, "a.jsonl"), 0);
+    ASSERT_EQ(run(args, "b.jsonl"), 0);
+    std::string a = read(dir / "a.jsonl"), b = read(dir / "b.jsonl");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a.find("\"name\":\"FixtureLayer\""), std::string::npos);
+    EXPECT_NE(a.find("\"name\":\"timer\""), std::string::npos);
+    EXPECT_EQ(a.find("\"ev\":\"error\""), std::string::npos) << a;
+    // a different seed draws differently
+    args[4] = "43";
+    ASSERT_EQ(run(args, "c.jsonl"), 0);
+    EXPECT_NE(read(dir / "c.jsonl"), a);
+}
+
+TEST_F(HostRun, AwaitThatTimesOutFailsTheRun) {
+    std::string script = write("s.txt", "await event never 0.5\n");
+    EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), 1);
+}
+
+TEST_F(HostRun, MalformedScriptRunsNothing) {
+    std::string script = write("s.txt", "wait 1\nfly 3 4\n");
+    EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), 2);
+    EXPECT_FALSE(fs::exists(dir / "data"));
+}
+
+TEST_F(HostRun, TheFrameLimitStopsTheRunWithoutAnEndLine) {
+    ASSERT_EQ(run({"--headless", "--frames", "30"}, "log.jsonl"), 0);
+    std::string log = read(dir / "log.jsonl");
+    EXPECT_EQ(log.find("\"ev\":\"end\""), std::string::npos);
+    EXPECT_NE(log.find("FixtureLayer"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Render textures: what a visit draws and where, how the texture shows in
+// the scene, and its PNG files.
+#include "EngineFixture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/FileUtils.h"
+#include "engine/RenderTexture.h"
+#include "engine/SoftwareRenderer.h"
+#include "engine/Sprite.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba unpack(uint32_t p) { return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24)}; }
+uint32_t pack(Rgba c) { return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }
+
+::testing::AssertionResult near(Rgba actual, Rgba expected) {
+    auto off = [](int x, int y) { return std::abs(x - y) > 1; };
+    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
+        off(actual.a, expected.a))
+        return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ", "
+                                             << actual.a << "), expected (" << expected.r << ", " << expected.g
+                                             << ", " << expected.b << ", " << expected.a << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// The pixel under design point (x, y), y up.
+Rgba at(const Canvas& c, int x, int yUp) { return unpack(c.pixel(x, c.height() - 1 - yUp)); }
+
+Ptr<Texture> solid(int w, int h, Rgba c) {
+    auto t = make<Texture>(w, h);
+    for (int i = 0; i < w * h; ++i) t->pixels()[i] = pack(c);
+    return t;
+}
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kClear{0, 0, 0, 0};
+
+class RenderTextureTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "render-texture-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        oldWritable = FileUtils::get().writablePath();
+        FileUtils::get().setWritablePath(dir.string());
+    }
+    void TearDown() override {
+        FileUtils::get().setWritablePath(oldWritable);
+        fs::remove_all(dir);
+        EngineTest::TearDown();
+    }
+
+    std::vector<std::string> fileEvents() const {
+        std::vector<std::string> paths;
+        for (auto& r : records)
+            if (r.ev == "file")
+                if (auto* s = std::get_if<std::string>(&r.field("path")->storage())) paths.push_back(*s);
+        return paths;
+    }
+
+    fs::path dir;
+    std::string oldWritable;
+};
+
+TEST_F(RenderTextureTest, VisitUsesOnlyTheNodesOwnTransform) {
+    for (bool parented : {false, true}) {
+        auto rt = RenderTexture::create(20, 20);
+        auto stamp = Sprite::createWithTexture(solid(4, 4, kRed));
+        stamp->setPosition(5, 5);  // covers 3..7
+        auto parent = Node::create();
+        if (parented) {
+            parent->setPosition(100, 100);
+            parent->setScale(3);
+            parent->setOpacity(0);
+            parent->setCascadeOpacityEnabled(true);
+            parent->addChild(stamp);
+        }
+        rt->beginWithClear(0, 0, 0, 0);
+        rt->visit(stamp);
+        rt->end();
+        SCOPED_TRACE(parented ? "parented" : "unparented");
+        EXPECT_TRUE(near(at(rt->canvas(), 3, 3), kRed));
+        EXPECT_TRUE(near(at(rt->canvas(), 6, 6), kRed));
+        EXPECT_TRUE(near(at(rt->canvas(), 7, 7), kClear));
+        EXPECT_TRUE(near(at(rt->canvas(), 2, 2), kClear));
+    }
+}
+
+TEST_F(RenderTextureTest, VisitOfAParentCarriesItsChildren) {
+    auto rt = RenderTexture::create(20, 20);
+    auto layer = Node::create();
+    layer->setPosition(10, 0);
+    auto stamp = Sprite::createWithTexture(solid(2, 2, kRed));
+    stamp->setPosition(1, 1);
+    layer->addChild(stamp);
+    rt->visit(layer);
+    EXPECT_TRUE(near(at(rt->canvas(), 10, 0), kRed));
+    EXPECT_TRUE(near(at(rt->canvas(), 0, 0), kClear));
+}
+
+TEST_F(RenderTextureTest, ClearAndBeginWithClearFillEverything) {
+    auto rt = RenderTexture::create(3, 3);
+    rt->clear(1, 0, 0, 1);
+    EXPECT_TRUE(near(at(rt->canvas(), 2, 2), kRed));
+    rt->beginWithClear(0, 0, 1, 0.5f);
+    rt->end();
+    EXPECT_TRUE(near(at(rt->canvas(), 0, 0), {0, 0, 128, 128}));
+    // begin() keeps what is there.
+    rt->begin();
+    rt->end();
+    EXPECT_TRUE(near(at(rt->canvas(), 1, 1), {0, 0, 128, 128}));
+}
+
+TEST_F(RenderTextureTest, TexelShowsAtTheSamePointOfItsParent) {
+    director().setFrameSize({10, 10});
+    auto scene = Scene::create();
+    auto rt = RenderTexture::create(10, 10);
+    rt->setPosition(5, 5);
+    scene->addChild(rt);
+    auto mark = LayerColor::create({255, 0, 0, 255}, 2, 2);
+    mark->setPosition(6, 6);  // texels (6..8, 6..8), y up
+    rt->visit(mark);
+    runScene(scene);
+
+    SoftwareRenderer renderer;
+    renderer.drawFrame(scene);
+    const Canvas& frame = *renderer.frame();
+    EXPECT_TRUE(near(at(frame, 6, 6), kRed));
+    EXPECT_TRUE(near(at(frame, 7, 7), kRed));
+    EXPECT_TRUE(near(at(frame, 5, 5), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(at(frame, 8, 8), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderTextureTest, PngKeepsStraightAlphaAndTopRowFirst) {
+    auto rt = RenderTexture::create(2, 2);
+    // Top row: half-transparent red (premultiplied 128, 0, 0, 128); bottom
+    // row: opaque green.
+    uint32_t* p = rt->canvas().pixels();
+    p[0] = p[1] = pack({128, 0, 0, 128});
+    p[2] = p[3] = pack({0, 255, 0, 255});
+    ASSERT_TRUE(rt->saveToFile("mask.png"));
+    std::string path = (dir / "mask.png").string();
+
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* file = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(file, nullptr);
+    auto* bytes = static_cast<const uint8_t*>(file->pixels);
+    Rgba firstRow{bytes[0], bytes[1], bytes[2], bytes[3]};
+    const uint8_t* second = bytes + file->pitch;
+    Rgba secondRow{second[0], second[1], second[2], second[3]};
+    SDL_FreeSurface(file);
+    EXPECT_TRUE(near(firstRow, {255, 0, 0, 128}));
+    EXPECT_TRUE(near(secondRow, {0, 255, 0, 255}));
+
+    auto loaded = Texture::load(path);
+    ASSERT_NE(loaded, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(unpack(loaded->pixels()[i]), unpack(p[i]))) << "pixel " << i;
+}
+
+TEST_F(RenderTextureTest, SavingAgainReplacesTheFileWhole) {
+    auto rt = RenderTexture::create(4, 4);
+    rt->clear(1, 0, 0, 1);
+    ASSERT_TRUE(rt->saveToFile("photo.png"));
+    rt->clear(0, 0, 1, 1);
+    ASSERT_TRUE(rt->saveToFile("photo.png"));
+    auto loaded = Texture::load((dir / "photo.png").string());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(near(unpack(loaded->pixels()[0]), {0, 0, 255, 255}));
+    EXPECT_FALSE(fs::exists(dir / "photo.png.tmp"));
+}
+
+TEST_F(RenderTextureTest, FileEventNamesThePathInTheWritableFolder) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"Corvalin_PS.png", {"Corvalin_PS.png"}},
+        {dir.string() + "//Corvalin_Photo.png", {"Corvalin_Photo.png"}},
+        {(dir.parent_path() / (dir.filename().string() + "-outside.png")).string(), {}},
+    };
+    auto rt = RenderTexture::create(2, 2);
+    for (const Case& c : cases) {
+        records.clear();
+        EXPECT_TRUE(rt->saveToFile(c.name)) << c.name;
+        EXPECT_EQ(fileEvents(), c.logged) << c.name;
+    }
+    fs::remove(cases[2].name);
+}
+
+TEST_F(RenderTextureTest, FailedSaveReportsAndLeavesNoFile) {
+    auto rt = RenderTexture::create(2, 2);
+    for (std::string name : {dir.string() + "/no-such-folder/x.png", std::string("../escape.png")}) {
+        records.clear();
+        EXPECT_FALSE(rt->saveToFile(name)) << name;
+        EXPECT_EQ(errorCount(), 1) << name;
+        EXPECT_TRUE(fileEvents().empty()) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.png"));
+}
+
+}  // namespace
