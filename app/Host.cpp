@@ -92,12 +92,7 @@ bool Host::start(const HostOptions& options, std::string& error) {
     // natives are there for it whatever the delegate, as their JNI exports
     // are on a device.
     auto& java = platform::JavaStandIn::install();
-    for (auto& [method, text] : options_.javaAnswers) {
-        if (!java.setAnswer(method, text)) {
-            error = "--java-answer " + method + ": the Java side has no such query";
-            return false;
-        }
-    }
+    for (auto& [method, text] : options_.javaAnswers) java.setAnswer(method, text);
     registerRewardNatives();
 
     app_ = makeApp_();

@@ -305,7 +305,8 @@ void Canvas::clear(Color4B straight) {
 
 void Canvas::drawTexture(const Texture& texture, const Rect& source, const Affine& toCanvas, Color3B tint,
                          float alpha, BlendOp op, bool flipX, bool flipY) {
-    if (!impl_->target.get() || !(alpha > 0)) return;
+    // A canvas cannot be its own source: pixman reads and writes it at once.
+    if (!impl_->target.get() || !(alpha > 0) || &texture == texture_.get()) return;
     auto texel = [](float v, int limit) { return std::clamp(int(std::lround(v)), 0, limit); };
     int x0 = texel(source.minX(), texture.width()), x1 = texel(source.maxX(), texture.width());
     int y0 = texel(source.minY(), texture.height()), y1 = texel(source.maxY(), texture.height());
@@ -382,7 +383,7 @@ void Canvas::fillRect(Size size, const Affine& toCanvas, Color4B straight, float
 }
 
 void Canvas::drawMaskedColor(const Texture& mask, const Affine& toCanvas, Color4B straight, BlendOp op) {
-    if (!impl_->target.get() || mask.width() <= 0 || mask.height() <= 0) return;
+    if (!impl_->target.get() || mask.width() <= 0 || mask.height() <= 0 || &mask == texture_.get()) return;
     pixman_color_t c = premultipliedColor(straight, 1);
     if (c.alpha == 0) return;
     int w = mask.width(), h = mask.height();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "engine/FileUtils.h"
 #include "engine/Png.h"
@@ -36,11 +37,26 @@ std::string pathInFolder(const std::string& path, const std::string& folder) {
     return inside.string();
 }
 
+// Far beyond any screen the game fits; a size past it is a fault, and an
+// empty texture is safer than memory running out.
+constexpr int kLargestSide = 8192;
+
+int usableSide(int side, int width, int height, bool report) {
+    if (width > kLargestSide || height > kLargestSide) {
+        if (report)
+            trace::error("render texture of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " is too large; it stays empty");
+        return 0;
+    }
+    return std::max(side, 0);
+}
+
 }  // namespace
 
 Ptr<RenderTexture> RenderTexture::create(int width, int height) { return make<RenderTexture>(width, height); }
 
-RenderTexture::RenderTexture(int width, int height) : canvas_(std::max(width, 0), std::max(height, 0), 1) {
+RenderTexture::RenderTexture(int width, int height)
+    : canvas_(usableSide(width, width, height, true), usableSide(height, width, height, false), 1) {
     setAnchorPoint({0.5f, 0.5f});
     setContentSize({float(canvas_.width()), float(canvas_.height())});
 }
@@ -76,8 +92,7 @@ bool RenderTexture::saveToFile(const std::string& nameOrPath) {
 }
 
 void RenderTexture::draw(Canvas& canvas, const DrawState& state) {
-    // A texture visited into itself has nothing new to show.
-    if (&canvas == &canvas_ || canvas_.width() == 0 || canvas_.height() == 0) return;
+    if (canvas_.width() == 0 || canvas_.height() == 0) return;
     const Texture& picture = canvas_.asTexture();
     Size content = getContentSize();
     Affine texelsToContent{content.width / picture.width(), 0, 0, content.height / picture.height(), 0, 0};

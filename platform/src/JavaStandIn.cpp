@@ -36,10 +36,10 @@ JavaStandIn* JavaStandIn::active() { return dynamic_cast<JavaStandIn*>(&JavaBrid
 
 JavaStandIn::JavaStandIn() {
     auto action = [this](const char* cls, const char* method, const char* sig) {
-        entries_.push_back({cls, method, sig});
+        entries_.emplace_back(cls, method, sig, false);
     };
     auto query = [this](const char* method) {
-        entries_.push_back({kAdBridgeClass, method, kStringResult, true});
+        entries_.emplace_back(kAdBridgeClass, method, kStringResult, true);
     };
     action(kActivityClass, "Review_Popup", "()V");
     action(kActivityClass, "AppOpenMethod", "()V");

@@ -214,4 +214,12 @@ TEST_F(RenderTextureTest, FailedSaveReportsAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.png"));
 }
 
+TEST_F(RenderTextureTest, OversizedTextureStaysEmptyWithOneError) {
+    auto rt = RenderTexture::create(100000, 100000);
+    EXPECT_EQ(errorCount(), 1);
+    EXPECT_EQ(rt->getContentSize(), Size(0, 0));
+    rt->clear(1, 1, 1, 1);
+    EXPECT_FALSE(rt->saveToFile("huge.png"));
+}
+
 }  // namespace

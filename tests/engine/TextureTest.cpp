@@ -85,7 +85,7 @@ TEST_F(TextureTest, CacheKeepsOneTexturePerFile) {
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(cache.addImage("MS_Camera_0.png"), byName);
     EXPECT_EQ(cache.addImage(path), byName);
-    EXPECT_EQ(cache.addImage((dir / "" ).string() + "/MS_Camera_0.png"), byName);
+    EXPECT_EQ(cache.addImage(dir.string() + "//MS_Camera_0.png"), byName);
     EXPECT_EQ(cache.find("MS_Camera_0.png"), byName);
     EXPECT_NE(cache.addImage("MS_Camera_2.png"), byName);
 }
@@ -220,7 +220,6 @@ TEST_F(TextureTest, PictureThatCannotBeReadGivesNoSpriteAndOneError) {
 }
 
 TEST_F(TextureTest, MissingAssetIsReportedOnceAndShowsThePlaceholder) {
-    writePng("garbage.png", 1, 1);
     writeBytes("garbage.png", "not a png");
     auto a = Sprite::create("sv_move_tool_7_1.png");
     auto b = Sprite::create("sv_move_tool_7_1.png");

@@ -29,11 +29,13 @@ namespace {
 JavaVM* jvm() {
     static JavaVM* vm = [] {
         std::string classPath = std::string("-Djava.class.path=") + WEDDING_JAVA_CLASSES;
+        // -Xcheck:jni makes the JVM check every JNI call the bridge makes.
         JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                                  {const_cast<char*>("-Xcheck:jni"), nullptr}};
+                                  {const_cast<char*>("-Xcheck:jni"), nullptr},
+                                  {const_cast<char*>("-XX:-UsePerfData"), nullptr}};
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_8;
-        args.nOptions = 2;
+        args.nOptions = int(std::size(options));
         args.options = options;
         args.ignoreUnrecognized = JNI_FALSE;
         JavaVM* made = nullptr;

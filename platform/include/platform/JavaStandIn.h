@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/JavaBridge.h"
@@ -49,6 +50,8 @@ protected:
 private:
     class StandInMethod;
     struct Entry {
+        Entry(std::string c, std::string m, std::string s, bool query)
+            : cls(std::move(c)), method(std::move(m)), sig(std::move(s)), isQuery(query) {}
         std::string cls;
         std::string method;
         std::string sig;
