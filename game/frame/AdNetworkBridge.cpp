@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -20,7 +22,8 @@ std::string askAdBridge(const char* method) {
     return platform::JavaBridge::get().callStaticString(platform::kAdBridgeClass, method).value_or("");
 }
 
-// Toward zero, kept inside int so that no pixel value can overflow.
+// Cut toward zero; clamped first, since a float outside int's range has no
+// int conversion.
 int truncatePixels(float v) {
     if (std::isnan(v)) return 0;
     constexpr float lo = float(std::numeric_limits<int>::min());

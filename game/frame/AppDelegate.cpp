@@ -5,8 +5,12 @@
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Store.h"
+#include "frame/BannerFit.h"
 #include "frame/Globals.h"
+#include "frame/LodingScreen_PortraitTarnwick.h"
 #include "frame/NativeBridge.h"
+#include "platform/Analytics.h"
+#include "platform/JavaBridge.h"
 #include "platform/NativeCalls.h"
 
 namespace {
@@ -14,13 +18,7 @@ constexpr float kDesignWidth = 640;
 constexpr float kDesignHeight = 1136;
 constexpr float kEdgeNudge = 35;
 
-void runFirstScene() {
-    // The brand loader comes with its own screen; an empty scene holds its
-    // place until then.
-    auto scene = eng::Scene::create();
-    scene->setName("EmptyScene");
-    eng::Director::get().runWithScene(scene);
-}
+void runFirstScene() { eng::Director::get().runWithScene(LodingScreen_PortraitTarnwick::createScene()); }
 }  // namespace
 
 AppDelegate::AppDelegate() {
@@ -137,9 +135,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
         }
     }
 
+    analyticsApp_ = platform::AnalyticsApp::create(platform::JavaBridge::get());
+    platform::analytics::initialize(*analyticsApp_);
+
     runFirstScene();
     return true;
 }
+
+void AppDelegate::GetBannerHeight(eng::Node* layer) { ::GetBannerHeight(layer); }
 
 void AppDelegate::applicationDidEnterBackground() {
     eng::Director::get().stopAnimation();

@@ -1,0 +1,10 @@
+// The screen comes with its own work; until then it is an empty scene that
+// carries the screen's name.
+#pragma once
+
+#include "engine/Node.h"
+
+class MainScreen : public eng::Layer {
+public:
+    static eng::Ptr<eng::Scene> createScene();
+};
