@@ -73,13 +73,23 @@ bool Host::start(const HostOptions& options, std::string& error) {
     eng::Random::get().seed(options_.seed ? *options_.seed : uint32_t(std::time(nullptr)));
     if (options_.epochSeconds) eng::Clock::get().setSimulated(*options_.epochSeconds);
     else eng::Clock::get().setReal();
-    if (options_.headless) eng::Audio::useRecorder();  // no sound device
-
     auto& director = eng::Director::get();
+    if (!options_.headless) {
+        std::string why;
+        if (openWindow(why)) {
+            eng::Audio::useMixer();
+        } else {
+            // No display: the game still runs, headless.
+            eng::trace::error(why + "; running headless");
+            window_.reset();
+            options_.headless = true;
+        }
+    }
+    if (options_.headless) eng::Audio::useRecorder();  // no sound device
     int w = options_.window ? options_.window->width : kDefaultWidth;
     int h = options_.window ? options_.window->height : kDefaultHeight;
     director.setFrameSize({float(w), float(h)});
-    director.setDrawEveryFrame(options_.drawEveryFrame);
+    director.setDrawEveryFrame(options_.drawEveryFrame || window_ != nullptr);
     if (!renderer()) renderer() = std::make_unique<eng::SoftwareRenderer>();
     director.setRenderer(renderer().get());
     director.setEndHandler([this] {
@@ -109,15 +119,38 @@ bool Host::start(const HostOptions& options, std::string& error) {
 
 bool Host::limitReached() const { return frameLimit_ >= 0 && frame_ >= frameLimit_; }
 
+bool Host::openWindow(std::string& error) {
+    int w = 0, h = 0;
+    if (!Window::pickSize(options_.window ? options_.window->width : 0, options_.window ? options_.window->height : 0,
+                          w, h, error))
+        return false;
+    window_ = std::make_unique<Window>();
+    if (!window_->open(w, h, error)) return false;
+    options_.window = WindowSize{w, h};
+    return true;
+}
+
+void Host::windowClosed() { eng::Director::get().end(); }
+
 bool Host::stepFrame() {
     auto& director = eng::Director::get();
     if (director.hasEnded() || limitReached()) return false;
+    if (window_) {
+        // A fixed 1/60 s step, paced by the wall clock: frames behind time
+        // run back to back until the game has caught up.
+        window_->waitUntil(double(frame_) / 60.0);
+        window_->pumpEvents(*this);
+        if (director.hasEnded()) return false;
+    }
     ++frame_;
     eng::Clock::get().advance(eng::kFrameSeconds);
     eng::Audio::get().advance(eng::kFrameSeconds);
     // Before the frame, so the natives it fires run in this frame.
     if (auto* java = platform::JavaStandIn::active()) java->advance(eng::kFrameSeconds);
     director.mainLoop();
+    if (window_)
+        if (const eng::Canvas* frame = renderer()->frame())
+            window_->present(frame->pixels(), frame->width(), frame->height());
     return !director.hasEnded() && !limitReached();
 }
 
@@ -148,6 +181,7 @@ void Host::shutdown() {
     auto& director = eng::Director::get();
     if (options_.shotsDir.size()) shot("last");
     eng::Store::get().flush();
+    window_.reset();
     director.reset();
     eng::TextureCache::get().removeAllTextures();
     platform::unregisterAllNatives();

@@ -10,12 +10,13 @@
 #include "EventLog.h"
 #include "Options.h"
 #include "ScriptRunner.h"
+#include "Window.h"
 
 namespace eng {
 class Application;
 }
 
-class Host : public ScriptTarget {
+class Host : public ScriptTarget, private Window::Callbacks {
 public:
     using AppFactory = std::function<std::unique_ptr<eng::Application>()>;
     // The game's delegate unless a test brings its own.
@@ -56,12 +57,18 @@ public:
 
 private:
     bool limitReached() const;
+    bool openWindow(std::string& error);
+    // Window::Callbacks
+    void windowBackground() override { background(); }
+    void windowForeground() override { foreground(); }
+    void windowClosed() override;
     eng::Vec2 designToView(eng::Vec2 design) const;
 
     AppFactory makeApp_;
     HostOptions options_;
     std::unique_ptr<eng::Application> app_;
     std::unique_ptr<EventLog> log_;
+    std::unique_ptr<Window> window_;
     ScriptRunner runner_;
     std::vector<ScriptCommand> script_;
     eng::Vec2 lastView_;
