@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{675, 1136, 675, 1136, 17.5f, 0, 0, 0, true, false, kPortrait},
         // square and landscape windows: landscape design size, no pad
         FitCase{1000, 1000, 1136, 1136, 248, 0, 35, 0, false, false, kLandscape},
-        FitCase{1920, 1080, 2019.5555f, 1136, 689.7778f, 0, 35, 0, false, false, kLandscape}));
+        FitCase{1920, 1080, 2019.5555f, 1136, 689.7778f, 0, 35, 0, false, false, kLandscape}),
+    [](const ::testing::TestParamInfo<FitCase>& info) {
+        return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+    });
 
 TEST_F(GameTest, PlacementRulesOnAPortraitScreen) {
     director().setFrameSize({640, 1136});
