@@ -4,9 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include <unistd.h>
+#include "TempAssets.h"
 
 namespace {
 
@@ -21,21 +20,8 @@ TEST(EventLog, TimeIsTheFrameOverSixtyToFourDecimals) {
 
 class EventLogFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("eventlog-test-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    static std::string contents(const std::filesystem::path& path) {
-        std::ifstream in(path);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    std::filesystem::path dir_;
+    TempAssets tempFolder{"eventlog-test"};
+    const std::filesystem::path dir_ = tempFolder.dir();
     int64_t frame_ = 0;
 };
 
@@ -55,7 +41,7 @@ TEST_F(EventLogFile, EachRecordIsOneFlushedLineStampedWithItsFrame) {
     log.write({"end", {}});
 
     // Read before closing: nothing may wait in a buffer.
-    EXPECT_EQ(contents(path),
+    EXPECT_EQ(readText(path),
               "{\"t\":0,\"ev\":\"scene\",\"name\":\"SpaView\"}\n"
               "{\"t\":1.5,\"ev\":\"sound\",\"op\":\"volume\",\"channel\":\"effects\",\"asked\":1.2,"
               "\"value\":1}\n"
@@ -67,22 +53,20 @@ TEST_F(EventLogFile, EachRecordIsOneFlushedLineStampedWithItsFrame) {
 
     log.close();
     log.write({"scene", {{"name", "Late"}}});  // a closed log takes nothing
-    EXPECT_EQ(contents(path).find("Late"), std::string::npos);
+    EXPECT_EQ(readText(path).find("Late"), std::string::npos);
 }
 
 TEST_F(EventLogFile, OpeningEmptiesAnOldLog) {
-    std::filesystem::create_directories(dir_);
     std::string path = (dir_ / "run.jsonl").string();
     std::ofstream(path) << "old line\n";
     EventLog log([] { return int64_t(0); });
     std::string error;
     ASSERT_TRUE(log.open(path, error)) << error;
     log.write({"end", {}});
-    EXPECT_EQ(contents(path), "{\"t\":0,\"ev\":\"end\"}\n");
+    EXPECT_EQ(readText(path), "{\"t\":0,\"ev\":\"end\"}\n");
 }
 
 TEST_F(EventLogFile, APathThatCannotBeCreatedIsAnError) {
-    std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "plain-file") << "x";
     EventLog log([] { return int64_t(0); });
     std::string error;

@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Host.h"
+#include "TempAssets.h"
 #include "engine/Action.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -49,23 +48,6 @@ public:
 
 class HostRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("wedding-host-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name) << text;
-        return (dir / name).string();
-    }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     int run(const std::vector<std::string>& args, const std::string& logName) {
         std::vector<std::string> all = args;
         all.push_back("--log");
@@ -79,21 +61,23 @@ protected:
         if (!host.start(options, error)) return 2;
         return host.run();
     }
-    fs::path dir;
+
+    TempAssets tempFolder{"wedding-host"};
+    const fs::path dir = tempFolder.dir();
 };
 
 TEST_F(HostRun, SameScriptAndSeedGiveTheSameLogTwice) {
-    std::string script = write("s.txt",
-                               "wait 0.2\n"
-                               "tap 100 200\n"
-                               "drag 10 10 300 400 0.5\n"
-                               "wait 1\n"
-                               "tap 320 568\n"
-                               "await event later\n");
+    std::string script = tempFolder.writeFile("s.txt",
+                                              "wait 0.2\n"
+                                              "tap 100 200\n"
+                                              "drag 10 10 300 400 0.5\n"
+                                              "wait 1\n"
+                                              "tap 320 568\n"
+                                              "await event later\n");
     std::vector<std::string> args = {"--headless", "--script", script, "--seed", "42", "--epoch", "1741176000"};
     ASSERT_EQ(run(args, "a.jsonl"), 0);
     ASSERT_EQ(run(args, "b.jsonl"), 0);
-    std::string a = read(dir / "a.jsonl"), b = read(dir / "b.jsonl");
+    std::string a = readText(dir / "a.jsonl"), b = readText(dir / "b.jsonl");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     EXPECT_NE(a.find("\"name\":\"FixtureLayer\""), std::string::npos);
@@ -102,23 +86,23 @@ TEST_F(HostRun, SameScriptAndSeedGiveTheSameLogTwice) {
     // a different seed draws differently
     args[4] = "43";
     ASSERT_EQ(run(args, "c.jsonl"), 0);
-    EXPECT_NE(read(dir / "c.jsonl"), a);
+    EXPECT_NE(readText(dir / "c.jsonl"), a);
 }
 
 TEST_F(HostRun, AwaitThatTimesOutFailsTheRun) {
-    std::string script = write("s.txt", "await event never 0.5\n");
+    std::string script = tempFolder.writeFile("s.txt", "await event never 0.5\n");
     EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), 1);
 }
 
 TEST_F(HostRun, MalformedScriptRunsNothing) {
-    std::string script = write("s.txt", "wait 1\nfly 3 4\n");
+    std::string script = tempFolder.writeFile("s.txt", "wait 1\nfly 3 4\n");
     EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), 2);
     EXPECT_FALSE(fs::exists(dir / "data"));
 }
 
 TEST_F(HostRun, TheFrameLimitStopsTheRunWithoutAnEndLine) {
     ASSERT_EQ(run({"--headless", "--frames", "30"}, "log.jsonl"), 0);
-    std::string log = read(dir / "log.jsonl");
+    std::string log = readText(dir / "log.jsonl");
     EXPECT_EQ(log.find("\"ev\":\"end\""), std::string::npos);
     EXPECT_NE(log.find("FixtureLayer"), std::string::npos);
 }

@@ -86,6 +86,14 @@ struct InputCase {
     int64_t frames;
 };
 
+// Plays the script to its end and checks the calls it made and the frames it took.
+void expectPlayedAsListed(const InputCase& c) {
+    Played p = play(c.script);
+    EXPECT_EQ(p.result, RunResult::Finished) << c.script;
+    EXPECT_EQ(p.calls, c.calls) << c.script;
+    EXPECT_EQ(p.frames, c.frames) << c.script;
+}
+
 TEST(ScriptRunner, InputCommandsDeliverTheirEventsOnTheRightFrames) {
     using Calls = std::vector<std::string>;
     const InputCase cases[] = {
@@ -112,12 +120,7 @@ TEST(ScriptRunner, InputCommandsDeliverTheirEventsOnTheRightFrames) {
         {"native nativeUserEarnedReward", Calls{"0 native nativeUserEarnedReward"}, 1},
         {"answer bannerHeight 100\nshot a", Calls{"0 answer bannerHeight=100", "0 shot a"}, 0},
     };
-    for (const InputCase& c : cases) {
-        Played p = play(c.script);
-        EXPECT_EQ(p.result, RunResult::Finished) << c.script;
-        EXPECT_EQ(p.calls, c.calls) << c.script;
-        EXPECT_EQ(p.frames, c.frames) << c.script;
-    }
+    for (const InputCase& c : cases) expectPlayedAsListed(c);
 }
 
 TEST(ScriptRunner, CommandsNeverFailOnTheFingersState) {
@@ -133,12 +136,7 @@ TEST(ScriptRunner, CommandsNeverFailOnTheFingersState) {
         {"tap 1 1\nup\ncancel", Calls{"0 down 1,1", "1 up"}, 2},
         {"drag 0 0 1 1 0\nmove 2 2", Calls{"0 down 0,0", "1 move 1,1", "2 up"}, 3},
     };
-    for (const InputCase& c : cases) {
-        Played p = play(c.script);
-        EXPECT_EQ(p.result, RunResult::Finished) << c.script;
-        EXPECT_EQ(p.calls, c.calls) << c.script;
-        EXPECT_EQ(p.frames, c.frames) << c.script;
-    }
+    for (const InputCase& c : cases) expectPlayedAsListed(c);
 }
 
 TEST(ScriptRunner, AwaitScenePassesAtOnceWhenTheSceneRunsAlready) {

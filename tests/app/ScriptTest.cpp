@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include <unistd.h>
+#include "TempAssets.h"
 
 namespace {
 
@@ -140,13 +140,8 @@ TEST(Script, OneBadLineMeansNothingRuns) {
 
 class ScriptFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("script-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    TempAssets tempFolder{"script-test"};
+    const std::filesystem::path dir_ = tempFolder.dir();
 };
 
 TEST_F(ScriptFile, LoadsAFileAndNamesItInErrors) {

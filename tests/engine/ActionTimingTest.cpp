@@ -3,18 +3,14 @@
 // easings, forever and repeat, frame animation, pause, and actions started
 // before their scene runs.
 #include "EngineFixture.h"
+#include "TempAssets.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Action.h"
-#include "engine/FileUtils.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 
@@ -532,29 +528,10 @@ class ActionAnimateTest : public ActionTimingTest {
 protected:
     void SetUp() override {
         ActionTimingTest::SetUp();
-        oldRoot_ = FileUtils::get().assetRoot();
-        std::string pattern = (std::filesystem::temp_directory_path() / "action-frames-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        FileUtils::get().setAssetRoot(dir_);
         // Each picture has its own width, so the content size tells them apart.
-        writePng("still.png", 40);
-        writePng("frame_1.png", 10);
-        writePng("frame_2.png", 20);
-        writePng("frame_3.png", 30);
-    }
-    void TearDown() override {
-        FileUtils::get().setAssetRoot(oldRoot_);
-        std::filesystem::remove_all(dir_);
-        ActionTimingTest::TearDown();
-    }
-
-    void writePng(const std::string& name, int width) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, 8, 32, SDL_PIXELFORMAT_RGBA32);
-        ASSERT_NE(s, nullptr);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
-        EXPECT_EQ(IMG_SavePNG(s, (dir_ + "/" + name).c_str()), 0);
-        SDL_FreeSurface(s);
+        const std::pair<const char*, int> pictures[] = {
+            {"still.png", 40}, {"frame_1.png", 10}, {"frame_2.png", 20}, {"frame_3.png", 30}};
+        for (auto [name, width] : pictures) assets.writePng(name, width, 8, {200, 100, 50, 255});
     }
 
     Sprite* addSprite(const std::string& file) {
@@ -563,7 +540,7 @@ protected:
         return s.get();
     }
 
-    std::string oldRoot_, dir_;
+    TempAssets assets{"action-frames", TempAssets::AsAssetRoot};
 };
 
 TEST_F(ActionAnimateTest, FramesRetextureTheSpriteFromTheFirstStepAndTheLastOneStays) {

@@ -1,6 +1,5 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 
 #include <SDL_mixer.h>
 
@@ -11,6 +10,7 @@
 #include <limits>
 
 #include "EngineFixture.h"
+#include "TempAssets.h"
 
 namespace fs = std::filesystem;
 using eng::Audio;
@@ -22,20 +22,13 @@ class AudioTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "audio-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        assets = pattern;
-        oldAssetRoot = eng::FileUtils::get().assetRoot();
-        eng::FileUtils::get().setAssetRoot(assets.string());
         for (const char* name : {"click_btn.mp3", "bubble pop.mp3", "Tool Entry & Exit 1.mp3", "Shower.mp3",
                                  "WeddingBGMusic.mp3"})
-            std::ofstream(assets / name) << "x";
+            assets.writeFile(name, "x");
         recorder = &Audio::useRecorder();
     }
     void TearDown() override {
         Audio::useRecorder();
-        eng::FileUtils::get().setAssetRoot(oldAssetRoot);
-        fs::remove_all(assets);
         EngineTest::TearDown();
     }
 
@@ -53,8 +46,7 @@ protected:
         return out;
     }
 
-    fs::path assets;
-    std::string oldAssetRoot;
+    TempAssets assets{"audio-test", TempAssets::AsAssetRoot};
     AudioRecorder* recorder = nullptr;
 };
 
@@ -298,7 +290,7 @@ class AudioMixerTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        writeSilentWav(assets / "tone.wav");
+        writeSilentWav(assets.dir() / "tone.wav");
     }
     void TearDown() override {
         unsetenv("SDL_AUDIODRIVER");

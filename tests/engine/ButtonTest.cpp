@@ -1,12 +1,9 @@
 // Buttons: the events a press reports, when a button can be hit at all, and
 // which touches it keeps from the listeners below it.
-#include "EngineFixture.h"
+#include "LevelListenerFixture.h"
+#include "Pixels.h"
+#include "TempAssets.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,48 +12,20 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
 
-namespace fs = std::filesystem;
 using namespace eng;
 
 namespace {
 
-// A 100 x 40 button centred at (300, 500) inside a popup node inside a level
-// layer whose own listener records what it hears.
-class ButtonTest : public EngineTest {
+// A 100 x 40 button centred at (300, 500) inside a popup node inside the
+// level layer.
+class ButtonTest : public LevelListenerTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "button-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        normalImage = writeImage("normal.png", 100, 40);
-
-        Scene* scene = runEmptyScene();
-        level = Layer::create();
-        auto listener = EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](Touch*) { levelHeard.push_back("began"); return true; };
-        listener->onTouchMoved = [this](Touch*) { levelHeard.push_back("moved"); };
-        listener->onTouchEnded = [this](Touch*) { levelHeard.push_back("ended"); };
-        director().eventDispatcher().addListenerWithSceneGraphPriority(listener.get(), level.get());
-        scene->addChild(level);
-
+        LevelListenerTest::SetUp();
+        normalImage = images.writePng("normal.png", 100, 40);
         popup = Node::create();
         level->addChild(popup);
         button = addButton();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        fs::remove_all(dir);
-    }
-
-    // An opaque picture of one colour.
-    std::string writeImage(const std::string& name, int w, int h, Color3B colour = {255, 255, 255}) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, colour.r, colour.g, colour.b, 255));
-        std::string path = (dir / name).string();
-        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
-        SDL_FreeSurface(s);
-        return path;
     }
 
     // A button at (300, 500) in the popup whose events land in `heard`.
@@ -69,19 +38,16 @@ protected:
         return b;
     }
 
-    void touch(TouchPhase phase, Vec2 at) { director().eventDispatcher().dispatchTouch(phase, 0, at, at); }
-    void tap(Vec2 at) {
-        touch(TouchPhase::Began, at);
-        touch(TouchPhase::Ended, at);
+    void tap(Vec2 point) {
+        touch(TouchPhase::Began, point);
+        touch(TouchPhase::Ended, point);
     }
 
-    fs::path dir;
+    TempAssets images{"button-test"};
     std::string normalImage;
-    Ptr<Layer> level;
     Ptr<Node> popup;
     Ptr<Button> button;
     std::vector<TouchEventType> buttonHeard;
-    std::vector<std::string> levelHeard;
 };
 
 using T = TouchEventType;
@@ -192,14 +158,15 @@ TEST_F(ButtonTest, AButtonMayRemoveItsPopupFromItsOwnCallback) {
 }
 
 TEST_F(ButtonTest, ItIsAsLargeAsItsNormalImage) {
-    auto b = Button::create(normalImage, writeImage("pressed.png", 120, 60), writeImage("disabled.png", 90, 30));
+    auto b = Button::create(normalImage, images.writePng("pressed.png", 120, 60),
+                            images.writePng("disabled.png", 90, 30));
     EXPECT_EQ(b->getContentSize(), Size(100, 40));
     EXPECT_EQ(b->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(errorCount(), 0);
 }
 
 TEST_F(ButtonTest, AMissingImageIsReportedAndTheButtonStillWorks) {
-    auto b = Button::create((dir / "no-such-image.png").string());
+    auto b = Button::create((images.dir() / "no-such-image.png").string());
     EXPECT_EQ(errorCount(), 1);
     EXPECT_GT(b->getContentSize().width, 0);
     std::vector<TouchEventType> heard;
@@ -210,15 +177,9 @@ TEST_F(ButtonTest, AMissingImageIsReportedAndTheButtonStillWorks) {
     EXPECT_EQ(heard, (std::vector<T>{T::Began, T::Ended}));
 }
 
-// Premultiplied a8r8g8b8 channels of one pixel.
-struct Pixel {
-    int a, r, g, b;
-};
-Pixel channels(uint32_t p) { return {int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)}; }
-
 TEST_F(ButtonTest, ItDrawsTheImageOfItsStateWithItsOpacityAndColour) {
-    auto b = Button::create(normalImage, writeImage("pressed.png", 100, 40, {0, 0, 255}),
-                            writeImage("disabled.png", 100, 40, {0, 255, 0}));
+    auto b = Button::create(normalImage, images.writePng("pressed.png", 100, 40, kBlue),
+                            images.writePng("disabled.png", 100, 40, kGreen));
     b->setPosition(300, 500);
     popup->addChild(b);
     struct Case {
@@ -227,15 +188,15 @@ TEST_F(ButtonTest, ItDrawsTheImageOfItsStateWithItsOpacityAndColour) {
         Color3B colour;
         bool enabled;
         bool fingerDown;
-        Pixel expected;
+        Rgba expected;
     };
     const Case cases[] = {
-        {"normal", 255, {255, 255, 255}, true, false, {255, 255, 255, 255}},
-        {"tinted", 255, {255, 0, 0}, true, false, {255, 255, 0, 0}},
+        {"normal", 255, {255, 255, 255}, true, false, kWhite},
+        {"tinted", 255, {255, 0, 0}, true, false, kRed},
         {"half transparent", 128, {255, 255, 255}, true, false, {128, 128, 128, 128}},
-        {"pressed", 255, {255, 255, 255}, true, true, {255, 0, 0, 255}},
-        {"pressed, tinted, half transparent", 128, {255, 0, 255}, true, true, {128, 0, 0, 128}},
-        {"disabled", 255, {255, 255, 255}, false, false, {255, 0, 255, 0}},
+        {"pressed", 255, {255, 255, 255}, true, true, kBlue},
+        {"pressed, tinted, half transparent", 128, {255, 0, 255}, true, true, {0, 0, 128, 128}},
+        {"disabled", 255, {255, 255, 255}, false, false, kGreen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,11 +207,7 @@ TEST_F(ButtonTest, ItDrawsTheImageOfItsStateWithItsOpacityAndColour) {
         Canvas canvas(100, 40);
         b->draw(canvas, DrawState{});
         if (c.fingerDown) touch(TouchPhase::Ended, kOnButton);
-        Pixel p = channels(canvas.pixel(50, 20));
-        EXPECT_NEAR(p.a, c.expected.a, 1);
-        EXPECT_NEAR(p.r, c.expected.r, 1);
-        EXPECT_NEAR(p.g, c.expected.g, 1);
-        EXPECT_NEAR(p.b, c.expected.b, 1);
+        EXPECT_TRUE(near(unpack(canvas.pixel(50, 20)), c.expected));
     }
 }
 
@@ -261,7 +218,7 @@ TEST_F(ButtonTest, ZoomOnPressDrawsTheImageLargerButKeepsTheHitBox) {
     auto alphaBesideTheImage = [&] {
         Canvas canvas(120, 60);
         button->draw(canvas, DrawState{inset, 1});
-        return channels(canvas.pixel(7, 30)).a;
+        return unpack(canvas.pixel(7, 30)).a;
     };
     touch(TouchPhase::Began, kOnButton);
     EXPECT_EQ(alphaBesideTheImage(), 0);

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "TempAssets.h"
 
 namespace fs = std::filesystem;
 using eng::FileUtils;
@@ -15,10 +16,6 @@ namespace {
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "files-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        assets = dir / "assets";
         fs::create_directory(assets);
         files.setAssetRoot(assets.string());
         eng::trace::resetOnce();
@@ -29,11 +26,12 @@ protected:
     void TearDown() override {
         eng::trace::setSink(oldSink);
         eng::trace::resetOnce();
-        fs::remove_all(dir);
     }
     void makeAsset(const std::string& name) { std::ofstream(assets / name) << "x"; }
 
-    fs::path dir, assets;
+    TempAssets tempFolder{"files-test"};
+    const fs::path dir = tempFolder.dir();
+    const fs::path assets = dir / "assets";
     FileUtils files;
     std::vector<std::string> errors;
     eng::trace::Sink oldSink;

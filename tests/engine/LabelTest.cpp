@@ -1,14 +1,14 @@
 // Labels with the game's two font names (a TrueType and an OpenType CFF
 // font installed under them), and with fonts that are missing or broken.
 #include "EngineFixture.h"
+#include "Pixels.h"
+#include "TempAssets.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/Canvas.h"
-#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/SoftwareRenderer.h"
 
@@ -24,18 +24,8 @@ class LabelTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "label-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / kTrueType);
-        fs::copy_file("/usr/share/fonts/opentype/freefont/FreeSans.otf", dir / kOpenType);
-        oldRoot = FileUtils::get().assetRoot();
-        FileUtils::get().setAssetRoot(dir.string());
-    }
-    void TearDown() override {
-        FileUtils::get().setAssetRoot(oldRoot);
-        fs::remove_all(dir);
-        EngineTest::TearDown();
+        fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", assets.dir() / kTrueType);
+        fs::copy_file("/usr/share/fonts/opentype/freefont/FreeSans.otf", assets.dir() / kOpenType);
     }
 
     // Draws the label centred on a canvas of its size (plus a margin).
@@ -45,12 +35,11 @@ protected:
         label->setPosition(canvas.width() / 2.0f, canvas.height() / 2.0f);
         SoftwareRenderer::visit(label, canvas, {});
         int n = 0;
-        for (int i = 0; i < canvas.width() * canvas.height(); ++i) n += (canvas.pixels()[i] >> 24) != 0;
+        for (int i = 0; i < canvas.width() * canvas.height(); ++i) n += unpack(canvas.pixels()[i]).a != 0;
         return n;
     }
 
-    fs::path dir;
-    std::string oldRoot;
+    TempAssets assets{"label-test", TempAssets::AsAssetRoot};
 };
 
 TEST_F(LabelTest, EachFontRendersText) {
@@ -69,8 +58,8 @@ TEST_F(LabelTest, EachFontRendersText) {
         uint32_t densest = 0;
         for (int i = 0; i < t->width() * t->height(); ++i) {
             uint32_t p = t->pixels()[i];
-            EXPECT_LE((p >> 16) & 0xff, p >> 24);
-            if ((p >> 24) > (densest >> 24)) densest = p;
+            EXPECT_LE(unpack(p).r, unpack(p).a);
+            if (unpack(p).a > unpack(densest).a) densest = p;
         }
         EXPECT_EQ(densest, 0xffbf16cau);
     }
@@ -104,7 +93,7 @@ TEST_F(LabelTest, OutlineSurroundsTheFill) {
     // Along the middle row from the left: the first opaque texel is outline blue.
     const uint32_t* row = t->pixels() + size_t(t->height() / 2) * size_t(t->width());
     int x = 0;
-    while (x < t->width() && (row[x] >> 24) != 0xff) ++x;
+    while (x < t->width() && unpack(row[x]).a != 0xff) ++x;
     ASSERT_LT(x, t->width());
     EXPECT_EQ(row[x], 0xff0000ffu);
 }
@@ -114,7 +103,7 @@ TEST_F(LabelTest, LinesAlignHorizontally) {
         int best = t.width();
         for (int y = fromRow; y < toRow; ++y)
             for (int x = 0; x < t.width(); ++x)
-                if ((t.pixels()[size_t(y) * size_t(t.width()) + size_t(x)] >> 24) != 0) best = std::min(best, x);
+                if (unpack(t.pixels()[size_t(y) * size_t(t.width()) + size_t(x)]).a != 0) best = std::min(best, x);
         return best;
     };
     auto label = Label::createWithTTF("i\nwwwwww", kTrueType, 30);
@@ -130,7 +119,7 @@ TEST_F(LabelTest, LinesAlignHorizontally) {
 }
 
 TEST_F(LabelTest, UnusableFontGivesOneErrorAndAnEmptyLabel) {
-    std::ofstream(dir / "broken.ttf") << "not a font";
+    assets.writeFile("broken.ttf", "not a font");
     for (const char* font : {"missing.ttf", "broken.ttf"}) {
         SCOPED_TRACE(font);
         records.clear();

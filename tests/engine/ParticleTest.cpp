@@ -4,19 +4,15 @@
 #include <SDL_image.h>
 #include <zlib.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 
 #include "EngineFixture.h"
-#include "engine/FileUtils.h"
+#include "Pixels.h"
+#include "TempAssets.h"
 #include "engine/Random.h"
 
-namespace fs = std::filesystem;
 using eng::ParticlePositionType;
 using eng::ParticleSystem;
 using eng::Vec2;
@@ -72,19 +68,10 @@ std::string plistXml(const Keys& keys) {
     return xml + "</dict>\n</plist>\n";
 }
 
-struct Rgba {
-    uint8_t r, g, b, a;
-};
-
-SDL_Surface* surfaceOf(int w, int h, const std::vector<Rgba>& pixels) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &pixels[size_t(y * w)], size_t(w) * 4);
-    return s;
-}
-
+// A PNG file's bytes, of straight-alpha pixels given as rows top-first.
 std::vector<uint8_t> pngBytes(int w, int h, const std::vector<Rgba>& pixels) {
-    SDL_Surface* s = surfaceOf(w, h, pixels);
+    SDL_Surface* s = straightSurface(w, h, pixels);
+    if (!s) return {};
     std::vector<uint8_t> buffer(1 << 16);
     SDL_RWops* rw = SDL_RWFromMem(buffer.data(), int(buffer.size()));
     EXPECT_EQ(IMG_SavePNG_RW(s, rw, 0), 0) << IMG_GetError();
@@ -130,28 +117,16 @@ class ParticleTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "particle-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        oldAssetRoot = eng::FileUtils::get().assetRoot();
-        eng::FileUtils::get().setAssetRoot(dir.string());
-        SDL_Surface* dot = surfaceOf(2, 2, std::vector<Rgba>(4, Rgba{255, 255, 255, 255}));
-        ASSERT_EQ(IMG_SavePNG(dot, (dir / "dot.png").c_str()), 0);
-        SDL_FreeSurface(dot);
+        assets.writePng("dot.png", 2, 2);
         scene = runEmptyScene();
     }
     void TearDown() override {
         EngineTest::TearDown();
         eng::TextureCache::get().removeAllTextures();
-        eng::FileUtils::get().setAssetRoot(oldAssetRoot);
-        fs::remove_all(dir);
     }
 
-    void writeFile(const std::string& name, const std::string& content) {
-        std::ofstream(dir / name, std::ios::binary) << content;
-    }
     eng::Ptr<ParticleSystem> load(const std::string& name, const Keys& keys) {
-        writeFile(name, plistXml(keys));
+        assets.writeFile(name, plistXml(keys));
         return ParticleSystem::create(name);
     }
     ParticleSystem* addToScene(const std::string& name, const Keys& keys) {
@@ -159,15 +134,8 @@ protected:
         scene->addChild(system);
         return system.get();
     }
-    std::vector<std::string> errorMessages() const {
-        std::vector<std::string> out;
-        for (auto& r : records)
-            if (r.ev == "error") out.push_back(std::get<std::string>(r.field("msg")->storage()));
-        return out;
-    }
 
-    fs::path dir;
-    std::string oldAssetRoot;
+    TempAssets assets{"particle-test", TempAssets::AsAssetRoot};
     eng::Scene* scene = nullptr;
 };
 
@@ -377,7 +345,7 @@ TEST_F(ParticleTest, VariancesComeFromTheSystemsOwnGenerator) {
     keys["angleVariance"] = "180";
     keys["particleLifespanVariance"] = "0.5";
     keys["sourcePositionVariancex"] = "30";
-    writeFile("varied.plist", plistXml(keys));
+    assets.writeFile("varied.plist", plistXml(keys));
 
     eng::Random::get().seed(7);
     auto a = ParticleSystem::create("varied.plist");
@@ -438,7 +406,7 @@ TEST_F(ParticleTest, EmbeddedImageDataDecodes) {
     const std::vector<Rgba> pixels = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0},
                                       {10, 20, 30, 255}, {200, 100, 50, 64}, {255, 255, 255, 255}};
     const std::vector<uint8_t> png = pngBytes(3, 2, pixels);
-    auto expected = eng::Texture::fromStraightRGBA(3, 2, &pixels[0].r, 12);
+    auto expected = eng::Texture::fromStraightRGBA(3, 2, straightBytes(pixels).data(), 12);
     for (int windowBits : {16 + MAX_WBITS, MAX_WBITS}) {
         Keys keys = baseKeys();
         keys["textureFileName"] = "not-shipped.png";  // the embedded picture wins
@@ -522,7 +490,7 @@ TEST_F(ParticleTest, BadFileGivesOneErrorAndAnEmptySystem) {
         {"notimage.plist", withKeys([&](Keys& k) { k["textureImageData"] = notPng; }), "notimage.plist"},
     };
     for (auto& c : cases) {
-        if (c.content) writeFile(c.file, *c.content);
+        if (c.content) assets.writeFile(c.file, *c.content);
         int before = errorCount();
         auto system = ParticleSystem::create(c.file);
         ASSERT_NE(system, nullptr) << c.file;

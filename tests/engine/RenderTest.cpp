@@ -2,10 +2,9 @@
 // rules (opacity, tint, blend functions), clipping, progress timers and the
 // tree walk (order, visibility, cascading opacity, the director's scale).
 #include "EngineFixture.h"
+#include "Pixels.h"
 
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "engine/Canvas.h"
 #include "engine/ProgressTimer.h"
@@ -16,37 +15,6 @@
 using namespace eng;
 
 namespace {
-
-struct Rgba {
-    int r, g, b, a;
-};
-
-Rgba unpack(uint32_t p) { return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24)}; }
-
-uint32_t pack(Rgba c) { return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }
-
-// Premultiplied values may differ by one from rounding.
-::testing::AssertionResult near(Rgba actual, Rgba expected) {
-    auto off = [](int x, int y) { return std::abs(x - y) > 1; };
-    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
-        off(actual.a, expected.a))
-        return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ", "
-                                             << actual.a << "), expected (" << expected.r << ", " << expected.g
-                                             << ", " << expected.b << ", " << expected.a << ")";
-    return ::testing::AssertionSuccess();
-}
-
-// A canvas pixel by design position (x, y up): the pixel under that point.
-Rgba at(const Canvas& c, int x, int yUp) { return unpack(c.pixel(x, c.height() - 1 - yUp)); }
-
-// Premultiplied pixels given as rows top-first.
-Ptr<Texture> picture(int w, int h, const std::vector<Rgba>& rowsTopFirst) {
-    auto t = make<Texture>(w, h);
-    for (size_t i = 0; i < rowsTopFirst.size(); ++i) t->pixels()[i] = pack(rowsTopFirst[i]);
-    return t;
-}
-
-Ptr<Texture> solid(int w, int h, Rgba c) { return picture(w, h, std::vector<Rgba>(size_t(w) * size_t(h), c)); }
 
 // A sprite covering the whole w x h canvas, one texel per unit.
 Ptr<Sprite> covering(Ptr<Texture> t) {
@@ -62,12 +30,6 @@ bool blank(const Canvas& c) {
         if (c.pixels()[i] != 0) return false;
     return true;
 }
-
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kClear{0, 0, 0, 0};
 
 class RenderTest : public EngineTest {};
 

@@ -1,15 +1,15 @@
 // Render textures: what a visit draws and where, how the texture shows in
 // the scene, and its PNG files.
 #include "EngineFixture.h"
+#include "Pixels.h"
+#include "TempAssets.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "engine/FileUtils.h"
 #include "engine/RenderTexture.h"
 #include "engine/SoftwareRenderer.h"
 #include "engine/Sprite.h"
@@ -19,51 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Rgba {
-    int r, g, b, a;
-};
-
-Rgba unpack(uint32_t p) { return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24)}; }
-uint32_t pack(Rgba c) { return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }
-
-::testing::AssertionResult near(Rgba actual, Rgba expected) {
-    auto off = [](int x, int y) { return std::abs(x - y) > 1; };
-    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
-        off(actual.a, expected.a))
-        return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ", "
-                                             << actual.a << "), expected (" << expected.r << ", " << expected.g
-                                             << ", " << expected.b << ", " << expected.a << ")";
-    return ::testing::AssertionSuccess();
-}
-
-// The pixel under design point (x, y), y up.
-Rgba at(const Canvas& c, int x, int yUp) { return unpack(c.pixel(x, c.height() - 1 - yUp)); }
-
-Ptr<Texture> solid(int w, int h, Rgba c) {
-    auto t = make<Texture>(w, h);
-    for (int i = 0; i < w * h; ++i) t->pixels()[i] = pack(c);
-    return t;
-}
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kClear{0, 0, 0, 0};
-
+// Saved pictures go to a fresh writable folder.
 class RenderTextureTest : public EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "render-texture-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        oldWritable = FileUtils::get().writablePath();
-        FileUtils::get().setWritablePath(dir.string());
-    }
-    void TearDown() override {
-        FileUtils::get().setWritablePath(oldWritable);
-        fs::remove_all(dir);
-        EngineTest::TearDown();
-    }
-
     std::vector<std::string> fileEvents() const {
         std::vector<std::string> paths;
         for (auto& r : records)
@@ -72,8 +30,8 @@ protected:
         return paths;
     }
 
-    fs::path dir;
-    std::string oldWritable;
+    TempAssets saves{"render-texture-test", TempAssets::AsWritablePath};
+    const fs::path dir = saves.dir();
 };
 
 TEST_F(RenderTextureTest, VisitUsesOnlyTheNodesOwnTransform) {

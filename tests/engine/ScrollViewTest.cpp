@@ -1,7 +1,7 @@
 // Scroll views: dragging (where it starts, its axes, its ends, coasting),
 // glides and their lifetime, offsets set by code, content points, and a
 // listener that leaves the touch to the level as well.
-#include "EngineFixture.h"
+#include "LevelListenerFixture.h"
 
 #include <string>
 #include <vector>
@@ -21,28 +21,17 @@ void expectNear(Vec2 actual, Vec2 expected, float tolerance = kTolerance) {
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
-// A level layer with its own listener holding a 200 x 300 view at (100, 200)
-// over 200 x 1000 of content: offsets run from y = -700 (top) to 0 (bottom).
-class ScrollViewTest : public EngineTest {
+// The level layer holding a 200 x 300 view at (100, 200) over 200 x 1000 of
+// content: offsets run from y = -700 (top) to 0 (bottom).
+class ScrollViewTest : public LevelListenerTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Scene* scene = runEmptyScene();
-        level = Layer::create();
-        auto listener = EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](Touch*) { levelHeard.push_back("began"); return true; };
-        listener->onTouchMoved = [this](Touch*) { levelHeard.push_back("moved"); };
-        listener->onTouchEnded = [this](Touch*) { levelHeard.push_back("ended"); };
-        director().eventDispatcher().addListenerWithSceneGraphPriority(listener.get(), level.get());
-        scene->addChild(level);
-
+        LevelListenerTest::SetUp();
         view = ScrollView::create({200, 300});
         view->setContentSize({200, 1000});
         view->setPosition(100, 200);
         level->addChild(view);
     }
-
-    void touch(TouchPhase phase, Vec2 at) { director().eventDispatcher().dispatchTouch(phase, 0, at, at); }
 
     // Down at `from`, moved in `steps` equal steps one frame apart, up at
     // the last point in the frame of the last move.
@@ -55,9 +44,7 @@ protected:
         touch(TouchPhase::Ended, to);
     }
 
-    Ptr<Layer> level;
     Ptr<ScrollView> view;
-    std::vector<std::string> levelHeard;
 };
 
 const Vec2 kInside{200, 350};

@@ -8,22 +8,15 @@
 #include <climits>
 #include <cmath>
 #include <cfloat>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "TempAssets.h"
 
 namespace fs = std::filesystem;
 using eng::Store;
 
 namespace {
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -32,16 +25,9 @@ void writeText(const fs::path& path, const std::string& text) {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "store-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        folder = dir.string() + "/";
         oldSink = eng::trace::setSink([this](const eng::TraceRecord& r) { records.push_back(r); });
     }
-    void TearDown() override {
-        eng::trace::setSink(oldSink);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { eng::trace::setSink(oldSink); }
 
     std::vector<eng::TraceRecord> recordsOf(const std::string& ev) const {
         std::vector<eng::TraceRecord> out;
@@ -51,8 +37,9 @@ protected:
     }
     fs::path file() const { return dir / Store::kFileName; }
 
-    fs::path dir;
-    std::string folder;
+    TempAssets tempFolder{"store-test"};
+    const fs::path dir = tempFolder.dir();
+    const std::string folder = dir.string() + "/";
     std::vector<eng::TraceRecord> records;
     eng::trace::Sink oldSink;
 };

@@ -1,91 +1,42 @@
 // The texture cache and sprites' pictures, against real PNG files written
 // into a temporary asset folder.
 #include "EngineFixture.h"
+#include "Pixels.h"
+#include "TempAssets.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "engine/FileUtils.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
 using namespace eng;
-namespace fs = std::filesystem;
 
 namespace {
-
-struct Rgba {
-    uint8_t r, g, b, a;
-};
 
 class TextureTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "texture-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        oldRoot = FileUtils::get().assetRoot();
-        FileUtils::get().setAssetRoot(dir.string());
         TextureCache::get().removeAllTextures();
     }
     void TearDown() override {
         TextureCache::get().removeAllTextures();
-        FileUtils::get().setAssetRoot(oldRoot);
-        fs::remove_all(dir);
         EngineTest::TearDown();
     }
 
-    // Writes a w x h PNG of one colour (straight alpha, as files hold it).
-    std::string writePng(const std::string& name, int w, int h, Rgba colour = {255, 255, 255, 255}) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        EXPECT_NE(s, nullptr);
-        if (!s) return "";
-        for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < w; ++x) {
-                row[4 * x] = colour.r;
-                row[4 * x + 1] = colour.g;
-                row[4 * x + 2] = colour.b;
-                row[4 * x + 3] = colour.a;
-            }
-        }
-        std::string path = (dir / name).string();
-        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
-        SDL_FreeSurface(s);
-        return path;
-    }
-    std::string writeBytes(const std::string& name, const std::string& bytes) {
-        std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::vector<std::string> errors() const {
-        std::vector<std::string> out;
-        for (auto& r : records)
-            if (r.ev == "error") out.push_back(std::get<std::string>(r.field("msg")->storage()));
-        return out;
-    }
-
-    fs::path dir;
-    std::string oldRoot;
+    TempAssets assets{"texture-test", TempAssets::AsAssetRoot};
 };
 
 TEST_F(TextureTest, CacheKeepsOneTexturePerFile) {
-    std::string path = writePng("MS_Camera_0.png", 4, 4);
-    writePng("MS_Camera_2.png", 4, 4);
+    std::string path = assets.writePng("MS_Camera_0.png", 4, 4);
+    assets.writePng("MS_Camera_2.png", 4, 4);
     auto& cache = TextureCache::get();
 
     auto byName = cache.addImage("MS_Camera_0.png");
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(cache.addImage("MS_Camera_0.png"), byName);
     EXPECT_EQ(cache.addImage(path), byName);
-    EXPECT_EQ(cache.addImage(dir.string() + "//MS_Camera_0.png"), byName);
+    EXPECT_EQ(cache.addImage(assets.dir().string() + "//MS_Camera_0.png"), byName);
     EXPECT_EQ(cache.find("MS_Camera_0.png"), byName);
     EXPECT_NE(cache.addImage("MS_Camera_2.png"), byName);
 }
@@ -104,7 +55,7 @@ TEST_F(TextureTest, PixelsArePremultipliedOnLoad) {
     int i = 0;
     for (auto& c : cases) {
         std::string name = "px" + std::to_string(i++) + ".png";
-        writePng(name, 2, 2, c.file);
+        assets.writePng(name, 2, 2, c.file);
         auto t = TextureCache::get().addImage(name);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->pixels()[3], c.argb) << name;
@@ -112,9 +63,9 @@ TEST_F(TextureTest, PixelsArePremultipliedOnLoad) {
 }
 
 TEST_F(TextureTest, RemoveAllKeepsPicturesInUseAndTheNextLoadReadsTheFileAgain) {
-    writePng("Corvalin_PS.png", 10, 20, {0, 0, 255, 255});
+    assets.writePng("Corvalin_PS.png", 10, 20, {0, 0, 255, 255});
     auto shown = Sprite::create("Corvalin_PS.png");
-    writePng("Corvalin_PS.png", 30, 40, {0, 255, 0, 255});
+    assets.writePng("Corvalin_PS.png", 30, 40, {0, 255, 0, 255});
 
     EXPECT_EQ(Sprite::create("Corvalin_PS.png")->getContentSize(), Size(10, 20)) << "cached until purged";
     TextureCache::get().removeAllTextures();
@@ -130,8 +81,8 @@ TEST_F(TextureTest, RemoveAllKeepsPicturesInUseAndTheNextLoadReadsTheFileAgain) 
 }
 
 TEST_F(TextureTest, RemoveUnusedDropsOnlyTexturesNoNodeHolds) {
-    writePng("held.png", 8, 8);
-    writePng("loose.png", 8, 8);
+    assets.writePng("held.png", 8, 8);
+    assets.writePng("loose.png", 8, 8);
     auto sprite = Sprite::create("held.png");
     Texture* held = sprite->getTexture();
     TextureCache::get().addImage("loose.png");
@@ -140,14 +91,14 @@ TEST_F(TextureTest, RemoveUnusedDropsOnlyTexturesNoNodeHolds) {
     EXPECT_EQ(TextureCache::get().find("held.png"), held);
     EXPECT_EQ(TextureCache::get().find("loose.png"), nullptr);
 
-    writePng("loose.png", 16, 4);
+    assets.writePng("loose.png", 16, 4);
     EXPECT_EQ(TextureCache::get().addImage("loose.png")->size(), Size(16, 4));
     EXPECT_EQ(TextureCache::get().addImage("held.png"), held);
 }
 
 TEST_F(TextureTest, RetexturedSpriteTakesTheNewPictureAndKeepsEverythingElse) {
-    writePng("SettingItem3.png", 10, 20);
-    writePng("SettingItem4.png", 30, 40);
+    assets.writePng("SettingItem3.png", 10, 20);
+    assets.writePng("SettingItem4.png", 30, 40);
     auto scene = runEmptyScene();
     auto s = Sprite::create("SettingItem3.png");
     scene->addChild(s, 4, 1);
@@ -188,29 +139,24 @@ TEST_F(TextureTest, RetexturedSpriteTakesTheNewPictureAndKeepsEverythingElse) {
 }
 
 TEST_F(TextureTest, PictureThatCannotBeReadGivesNoSpriteAndOneError) {
-    writePng("good.png", 4, 4);
-    std::string good = (dir / "good.png").string();
-    std::string truncated;
-    {
-        std::ifstream in(good, std::ios::binary);
-        truncated.assign(std::istreambuf_iterator<char>(in), {});
-        truncated.resize(truncated.size() / 2);
-    }
+    std::string good = assets.writePng("good.png", 4, 4);
+    std::string truncated = readText(good);
+    truncated.resize(truncated.size() / 2);
     struct Case {
         const char* what;
         std::string path;
     };
     const Case cases[] = {
-        {"missing", (dir / "Corvalin_PS.png").string()},
-        {"not a picture", writeBytes("garbage.png", "this is not a png file")},
-        {"empty", writeBytes("empty.png", "")},
-        {"cut short", writeBytes("short.png", truncated)},
-        {"a folder", dir.string()},
+        {"missing", (assets.dir() / "Corvalin_PS.png").string()},
+        {"not a picture", assets.writeFile("garbage.png", "this is not a png file")},
+        {"empty", assets.writeFile("empty.png", "")},
+        {"cut short", assets.writeFile("short.png", truncated)},
+        {"a folder", assets.dir().string()},
     };
     for (auto& c : cases) {
         records.clear();
         EXPECT_EQ(Sprite::createFromPath(c.path), nullptr) << c.what;
-        auto errs = errors();
+        auto errs = errorMessages();
         ASSERT_EQ(errs.size(), 1u) << c.what;
         EXPECT_NE(errs[0].find(c.path), std::string::npos) << c.what << ": " << errs[0];
     }
@@ -220,14 +166,14 @@ TEST_F(TextureTest, PictureThatCannotBeReadGivesNoSpriteAndOneError) {
 }
 
 TEST_F(TextureTest, MissingAssetIsReportedOnceAndShowsThePlaceholder) {
-    writeBytes("garbage.png", "not a png");
+    assets.writeFile("garbage.png", "not a png");
     auto a = Sprite::create("sv_move_tool_7_1.png");
     auto b = Sprite::create("sv_move_tool_7_1.png");
     auto c = Sprite::create("garbage.png");
     auto retextured = Sprite::create();
     retextured->setTexture("sv_move_tool_7_1.png");
 
-    auto errs = errors();
+    auto errs = errorMessages();
     ASSERT_EQ(errs.size(), 2u);
     EXPECT_NE(errs[0].find("sv_move_tool_7_1.png"), std::string::npos) << errs[0];
     EXPECT_NE(errs[1].find("garbage.png"), std::string::npos) << errs[1];

@@ -49,6 +49,13 @@ protected:
         for (auto& r : records) n += r.ev == "error";
         return n;
     }
+    // The message of each error record, in order.
+    std::vector<std::string> errorMessages() const {
+        std::vector<std::string> out;
+        for (auto& r : records)
+            if (r.ev == "error") out.push_back(std::get<std::string>(r.field("msg")->storage()));
+        return out;
+    }
 
     std::vector<eng::TraceRecord> records;
 };
