@@ -19,6 +19,8 @@
 #include "engine/Trace.h"
 #include "frame/AdNetworkBridge.h"
 #include "frame/AppDelegate.h"
+#include "frame/Globals.h"
+#include "frame/LevelScreen.h"
 #include "platform/JavaStandIn.h"
 #include "platform/NativeCalls.h"
 
@@ -111,8 +113,21 @@ bool Host::start(const HostOptions& options, std::string& error) {
         error = "the game did not launch";
         return false;
     }
-    if (options_.level)
-        eng::trace::error("--level " + std::to_string(*options_.level) + ": no level can be started yet");
+    if (options_.level) {
+        // An empty scene holds the screen while the Java side's start-up
+        // events happen; then the level starts as a house tap starts it.
+        int level = *options_.level;
+        auto holder = eng::Scene::create();
+        holder->setName("EmptyScene");
+        holder->scheduleOnce(
+            [level](float) {
+                WhichLevel = level;
+                if (!LevelScreen::ReplaceScene())
+                    eng::trace::error("--level " + std::to_string(level) + ": the level cannot be started");
+            },
+            2.0f, "startLevel");
+        director.replaceScene(holder.get());
+    }
     started_ = true;
     return true;
 }

@@ -1,0 +1,61 @@
+#include "frame/LevelTable.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/Director.h"
+
+namespace {
+
+// Each level joins the game by filling in its row.
+LevelRow levelRows[] = {
+    {1, nullptr},   // SpaView
+    {2, nullptr},   // HandManicureView
+    {3, nullptr},   // LegPedicureView
+    {4, nullptr},   // GirlBackSpaView
+    {5, nullptr},   // BoyBackSpaView
+    {6, nullptr},   // BoySpaView
+    {7, nullptr},   // GirlHaldiView
+    {8, nullptr},   // BoyHaldiView
+    {9, nullptr},   // HandMahendiView
+    {10, nullptr},  // LegMahendiView
+    {11, nullptr},  // MakeUpView
+    {12, nullptr},  // JwelleryDecorationView
+    {13, nullptr},  // GajaraDecoView
+    {14, nullptr},  // GirlDressupView
+    {15, nullptr},  // BoyDressupView
+    {16, nullptr},  // CardDecorationView
+    {17, nullptr},  // DolliDecorationView
+    {18, nullptr},  // MandapDecorationView
+    {19, nullptr},  // CarDecorationView
+    {20, nullptr},  // WeddingView
+    {21, nullptr},  // PhotoShootView
+};
+
+LevelRow* rowOf(int level) {
+    if (level < kFirstLevel || level > kLastLevel) return nullptr;
+    auto it = std::find_if(std::begin(levelRows), std::end(levelRows),
+                           [level](const LevelRow& row) { return row.level == level; });
+    return it == std::end(levelRows) ? nullptr : &*it;
+}
+
+}  // namespace
+
+bool startLevel(int level) {
+    LevelRow* row = rowOf(level);
+    if (!row || !row->createScene) return false;
+    eng::Ptr<eng::Scene> scene = row->createScene();
+    if (!scene) return false;
+    eng::Director::get().replaceScene(scene.get());
+    return true;
+}
+
+ScopedLevelRow::ScopedLevelRow(int level, LevelSceneFactory createScene) : row_(rowOf(level)) {
+    if (!row_) return;
+    saved_ = row_->createScene;
+    row_->createScene = createScene;
+}
+
+ScopedLevelRow::~ScopedLevelRow() {
+    if (row_) row_->createScene = saved_;
+}
