@@ -1,0 +1,117 @@
+// The frame every level is built in: its scene, the content layer, the
+// background that doubles as the input lock, the HUD, the black strip, the
+// listeners and the two opening timers. A level derives from LevelScene,
+// names itself with a LevelFrame and builds its own content in
+// buildContent(); the frame's touch handlers test the lock, convert the
+// touch and hand the point to the level's touch hooks.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/EventDispatcher.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+
+class SettingPanel;
+
+// What differs between levels in the frame.
+struct LevelFrame {
+    std::string className;      // the scene's name in the event log
+    std::string analyticsName;  // screen name; with "Start", "End" and "Exit" its events
+    std::string backgroundImage;
+    bool dropsRewardListener = false;  // forget any rewarded-video listener on entry
+    int starSparkleZ = 4;
+    bool bubbleSparkle = true;  // "DP_BGParticle.plist" beside the stars
+    bool checksAdEveryFrame = false;
+};
+
+class LevelScene : public eng::Layer {
+public:
+    // Every level ignores touches for its first 1.2 s.
+    static constexpr float kOpeningLock = 1.2f;
+    static constexpr float kToolEnterAt = 1.0f;
+    static constexpr float kFirstToolOpensAt = 1.5f;
+    // Moves below this y of the content layer are taken as at it.
+    static constexpr float kLowestMoveY = 150;
+
+    // A new level layer of type Level, initialised; nullptr when init fails.
+    template <class Level>
+    static eng::Ptr<Level> createLevel() {
+        auto level = eng::make<Level>();
+        if (!level->init()) return nullptr;
+        return level;
+    }
+    // A new scene holding a new level layer; nullptr when the level could
+    // not be built, so the caller keeps the scene that is running.
+    template <class Level>
+    static eng::Ptr<eng::Scene> createLevelScene() {
+        eng::Ptr<Level> level = createLevel<Level>();
+        if (!level) return nullptr;
+        auto scene = eng::Scene::create();
+        scene->addChild(level);
+        return scene;
+    }
+
+    virtual bool init();
+
+    // Runs a delay of `seconds` on the background, then `then` if given;
+    // while the background runs any action the level's input is locked.
+    void LockInput(float seconds, std::function<void()> then = nullptr);
+    bool isInputLocked() const;
+
+    // The listener's handlers: the lock test, the conversion, then the
+    // level's touch hooks. A level that needs a different lock rule
+    // overrides these and uses isInputLocked() and convertTouch().
+    virtual bool onTouchesBegan(eng::Touch* touch);
+    virtual void onTouchesMoved(eng::Touch* touch);
+    virtual void onTouchesEnded(eng::Touch* touch);
+    // A touch the system took away counts as a release.
+    virtual void onTouchesCancelled(eng::Touch* touch);
+    // The back key does nothing inside a level.
+    virtual void onKeyReleased(int code);
+
+    const std::string& analyticsName() const { return frame_.analyticsName; }
+    SettingPanel* getSettingPanel() const { return settingPanel; }
+    eng::Layer* getGameLayer() const { return gameLayer; }
+    eng::Sprite* getBackground() const { return background; }
+    eng::Vec2 getTouchPoint() const { return touchPoint; }
+
+protected:
+    explicit LevelScene(LevelFrame frame);
+
+    // How a touch that was down came to an end.
+    enum class TouchEnd {
+        Lifted,     // the finger left the screen: tap tests and letting go
+        Cancelled,  // the system took the touch: letting go only, no tap tests
+    };
+
+    // The level's own content, built between the background and the black
+    // strip.
+    virtual void buildContent() {}
+    // Run once, 1.0 s and 1.5 s after init.
+    virtual void ToolEnter() {}
+    virtual void WhichToolOpen() {}
+    // Does nothing; one level polls it every frame.
+    void ChackAd() {}
+
+    // p is in the content layer's space; on moves its y is already raised
+    // to kLowestMoveY.
+    virtual void touchBegan(eng::Vec2) {}
+    virtual void touchMoved(eng::Vec2) {}
+    virtual void touchEnded(eng::Vec2, TouchEnd) {}
+
+    // Stores the touch in this layer's space as touchPoint and returns it in
+    // the content layer's space.
+    eng::Vec2 convertTouch(const eng::Touch* touch);
+
+    SettingPanel* settingPanel = nullptr;
+    eng::Layer* gameLayer = nullptr;
+    eng::Sprite* background = nullptr;
+    eng::Vec2 touchPoint;
+    int currentTool = 0;
+    int toolStage = 0;
+
+private:
+    LevelFrame frame_;
+};
