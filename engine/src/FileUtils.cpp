@@ -61,7 +61,11 @@ FileUtils& FileUtils::get() {
 void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = dir; }
 
 bool FileUtils::setWritablePath(const std::string& dir) {
-    std::string folder = dir.empty() ? "." : dir;
+    // Kept absolute, so that a path built from it is never taken for an
+    // asset name.
+    std::error_code absError;
+    std::string folder = fs::absolute(dir.empty() ? "." : dir, absError).lexically_normal().string();
+    if (absError) folder = dir.empty() ? "." : dir;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     writablePath_ = folder == "/" ? folder : folder + "/";
     std::error_code ec;

@@ -76,6 +76,15 @@ TEST_F(FileUtilsTest, WritablePathEndsInOneSlashAndTheFolderIsMade) {
     EXPECT_EQ(files.writablePath().back(), '/');
 }
 
+TEST_F(FileUtilsTest, ARelativeWritablePathIsMadeAbsolute) {
+    // A path built from it must never be taken for an asset name.
+    auto old = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_TRUE(files.setWritablePath("rel/data"));
+    fs::current_path(old);
+    EXPECT_EQ(files.writablePath(), (fs::canonical(dir) / "rel/data/").string());
+}
+
 TEST_F(FileUtilsTest, AssetNamesAreCaseSensitive) {
     makeAsset("Button.png");
     EXPECT_EQ(files.fullPathForFilename("Button.png"), (assets / "Button.png").string());
