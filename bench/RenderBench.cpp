@@ -1,5 +1,5 @@
 // One busy frame (a full-screen background, a dozen large sprites, forty
-// icons, some turned, scaled or faded) drawn by the software renderer and,
+// icons, some turned, scaled or faded, and a running particle system) drawn by the software renderer and,
 // as its peer, by cairo from the same pictures. Each reports its time as a
 // multiple of copying one frame's pixels (`per_copy`), measured in the same
 // run.
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Node.h"
+#include "engine/ParticleSystem.h"
 #include "engine/SoftwareRenderer.h"
 #include "engine/Sprite.h"
 
@@ -119,6 +121,29 @@ void BM_BusyFrameSoftwareRenderer(benchmark::State& state) {
     measureFrames(state, [&] { renderer.drawFrame(scene); });
 }
 BENCHMARK(BM_BusyFrameSoftwareRenderer)->Unit(benchmark::kMicrosecond);
+
+// The busy frame with a running particle system over it, as every level
+// has: one frame's update (the particles' step) and its drawing.
+void BM_BusyFrameWithParticles(benchmark::State& state) {
+    auto& director = Director::get();
+    director.reset();
+    director.setFrameSize({kWidth, kHeight});
+    FileUtils::get().setAssetRoot(WEDDING_ASSET_DIR);
+    auto scene = busyScene();
+    auto particles = ParticleSystem::create("BGMagicParticle.plist");
+    particles->setPosition(kWidth / 2.0f, kHeight / 3.0f);
+    scene->addChild(particles);
+    director.runWithScene(scene);
+    for (int i = 0; i < 180; ++i) director.mainLoop();  // let the emitter fill up
+    SoftwareRenderer renderer;
+    measureFrames(state, [&] {
+        director.mainLoop();
+        renderer.drawFrame(scene);
+    });
+    state.counters["particles"] = double(particles->getParticleCount());
+    director.reset();
+}
+BENCHMARK(BM_BusyFrameWithParticles)->Unit(benchmark::kMicrosecond);
 
 // The same pictures at the same places, through cairo.
 void BM_BusyFrameCairo(benchmark::State& state) {
