@@ -7,7 +7,9 @@
 #include "engine/Texture.h"
 #include "engine/Trace.h"
 #include "frame/AppDelegate.h"
+#include "frame/Exit_PopUp_Ad_View.h"
 #include "frame/Globals.h"
+#include "frame/LoadingScreen.h"
 #include "frame/Placement.h"
 
 void TapSound() { eng::Audio::get().playEffect("click_btn.mp3", false, 1, 0, 1); }
@@ -37,15 +39,11 @@ constexpr Roll kNextRoll{0.75f, 3.45, 2880, -3600};
 float widthFactor() { return ViewResolutionSize.width / screenSize.width; }
 float heightFactor() { return ViewResolutionSize.height / screenSize.height; }
 
-// ---- the two screens Home and Next lead to ----
-// Each returns nullptr while that screen is not in the game; once it is,
-// the one line in each body becomes its create call.
+// ---- the two screens Home and Next lead to (nullptr when not built) ----
 
-// Exit_PopUp_Ad_View::create()
-eng::Ptr<eng::Node> createExitPopup() { return nullptr; }
+eng::Ptr<eng::Node> createExitPopup() { return Exit_PopUp_Ad_View::create(); }
 
-// LoadingScreen::createScene()
-eng::Ptr<eng::Scene> createLoaderScene() { return nullptr; }
+eng::Ptr<eng::Scene> createLoaderScene() { return LoadingScreen::createScene(); }
 
 }  // namespace
 

@@ -190,21 +190,17 @@ TEST_F(HudTest, HomeWithAPopupUpOnlyPressesTheItem) {
     EXPECT_TRUE(director().eventDispatcher().isEnabled());
 }
 
-TEST_F(HudTest, HomeWithoutAPopupToShowLeavesNothingPausedAndInputOn) {
+TEST_F(HudTest, HomeEmptiesTheTextureCacheAndPausesTheLevelUnderThePopup) {
     openByGear();
     eng::TextureCache::get().addImage("SettingItem1.png");
     records.clear();
     tap(panel->home()->getPosition());
-    EXPECT_EQ(sounds(), (std::vector<std::string>{"play bubble pop.mp3", "pauseall", "musicpause", "resumeall",
-                                                  "musicresume"}));
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"play bubble pop.mp3", "pauseall", "musicpause"}));
     EXPECT_EQ(eng::TextureCache::get().find("SettingItem1.png"), nullptr);  // the cache was emptied
-    EXPECT_FALSE(director().isPaused());
-    EXPECT_TRUE(director().eventDispatcher().isEnabled());
-    EXPECT_EQ(errorCount(), 1);
-    // The HUD still works.
-    seconds(0.6);
-    tapGear();
-    EXPECT_FALSE(panel->isOpen());
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_EQ(open_check, 1);
+    EXPECT_TRUE(director().eventDispatcher().isEnabled());  // the popup's buttons must work
+    EXPECT_EQ(errorCount(), 0);
 }
 
 TEST_F(HudTest, NextActsOnlyOnceTheLevelIsFinished) {
@@ -221,9 +217,10 @@ TEST_F(HudTest, NextActsOnlyOnceTheLevelIsFinished) {
     NextBtnShow = true;
     tap(panel->next()->getPosition());
     EXPECT_FALSE(NextBtnShow);
-    // Without the loader in the game the level stays.
-    EXPECT_EQ(director().getRunningScene(), running);
-    EXPECT_EQ(errorCount(), 1);
+    frames(1);
+    EXPECT_NE(director().getRunningScene(), running);
+    EXPECT_EQ(director().getRunningScene()->screenName(), "LoadingScreen");
+    EXPECT_EQ(errorCount(), 0);
 }
 
 TEST_F(HudTest, MusicSwitchesMusicAndEffectsTogetherBothWays) {
