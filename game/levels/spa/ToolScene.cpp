@@ -1,0 +1,373 @@
+#include "levels/spa/ToolScene.h"
+
+#include <utility>
+
+#include "engine/Action.h"
+#include "engine/Audio.h"
+#include "frame/Globals.h"
+#include "frame/Placement.h"
+#include "frame/SettingPanel.h"
+#include "platform/Analytics.h"
+
+namespace {
+
+constexpr float kStageAnnounceGap = 0.5f;
+constexpr float kFlyBackLock = 0.8f;
+constexpr float kReturnSeconds = 0.5f;
+constexpr float kLevelEndLock = 0.5f;
+constexpr int kProbeZ = -50;
+
+void play(const std::string& sound) { eng::Audio::get().playEffect(sound); }
+
+template <class T>
+T* at1(const std::vector<T*>& table, int i) {
+    if (i < 1 || i > int(table.size())) return nullptr;
+    return table[size_t(i - 1)];
+}
+
+}  // namespace
+
+ToolScene::ToolScene(LevelFrame frame, ToolSceneSetup setup) : LevelScene(std::move(frame)), setup_(std::move(setup)) {}
+
+eng::Sprite* ToolScene::panelTool(int t) const { return at1(panelTools_, t); }
+eng::Sprite* ToolScene::moveTool(int t) const { return at1(moveTools_, t); }
+
+const ToolSpec* ToolScene::toolSpec(int t) const {
+    if (t < 1 || t > int(setup_.tools.size())) return nullptr;
+    return &setup_.tools[size_t(t - 1)];
+}
+
+ChoicePopup* ToolScene::popup(int i) const {
+    if (i < 1 || i > int(popups_.size())) return nullptr;
+    return popups_[size_t(i - 1)].get();
+}
+
+bool ToolScene::isHeld() const {
+    eng::Sprite* icon = panelTool(currentTool);
+    return icon && icon->getTag() == kTagInHand;
+}
+
+eng::Ptr<eng::Action> ToolScene::OpenPulse() {
+    return eng::Forever(eng::Seq(eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.1f)),
+                                 eng::ScaleTo::create(0.5f, 1.0f), eng::Delay(2)));
+}
+
+eng::ActionPtr ToolScene::Squash() {
+    return eng::Seq(eng::ScaleTo::create(0.15f, 0.98f, 1.05f), eng::ScaleTo::create(0.15f, 1.05f, 0.98f),
+                    eng::ScaleTo::create(0.15f, 1, 1));
+}
+
+void ToolScene::buildContent() {
+    buildLevel();
+
+    auto panel = eng::Sprite::create(setup_.bottomPanelImage);
+    panel->setPosition(designPoint(setup_.bottomPanelAt.x, setup_.bottomPanelAt.y));
+    gameLayer->addChild(panel, setup_.bottomPanelZ);
+    bottomPanel = panel.get();
+
+    for (const ToolSpec& spec : setup_.tools) {
+        eng::Vec2 slot = designPoint(spec.slot.x, spec.slot.y);
+        auto icon = eng::Sprite::create(spec.panelImage);
+        icon->setPosition(slot.x + setup_.iconStartOffsetX, slot.y);
+        icon->setOpacity(setup_.iconStartOpacity);
+        icon->setTag(0);
+        gameLayer->addChild(icon, setup_.bottomPanelZ);
+        panelTools_.push_back(icon.get());
+
+        auto held = eng::Sprite::create(spec.moveImage);
+        held->setPosition(kParkPoint);
+        gameLayer->addChild(held, setup_.moveToolZ);
+        moveTools_.push_back(held.get());
+    }
+    choiceMade_.assign(setup_.tools.size() + 1, false);
+
+    targets_ = std::make_unique<ToolTargets>(gameLayer, setup_.checkPoints, setup_.waterDrops);
+    hints_ = std::make_unique<ToolHints>(gameLayer, setup_.ringZ);
+    if (setup_.eyes) eyes_ = std::make_unique<FaceEyes>(gameLayer, setup_.eyes->image, setup_.eyes->at, setup_.eyes->z);
+    scratch_ = std::make_unique<ScratchReveal>(gameLayer, setup_.maskZ);
+    for (const PopupSpec& spec : setup_.popups)
+        popups_.push_back(std::make_unique<ChoicePopup>(this, gameLayer->getScale(), spec.board, spec.choices));
+
+    auto probe = eng::Sprite::create("Dummy.png");
+    probe->setPosition(designPoint(310, 599));
+    probe->setScale(1);
+    gameLayer->addChild(probe, kProbeZ);
+    hitProbe = probe.get();
+
+    eng::Node* burstParent = setup_.burstsOnLevelLayer ? static_cast<eng::Node*>(this) : gameLayer;
+    eng::Node* starParent = setup_.fallingStarsOnLevelLayer ? static_cast<eng::Node*>(this) : gameLayer;
+    bursts_ = std::make_unique<CompletionBursts>(burstParent, starParent, gameLayer);
+}
+
+// ---------------------------------------------------------------- panel
+
+void ToolScene::ToolEnter() {
+    play("Tool Entry & Exit 1.mp3");
+    LockInput(kStageAnnounceGap, [this] {
+        if (toolStage != 1) play("Tool Entry & Exit 1.mp3");
+    });
+    if (toolStage < 1 || toolStage > int(setup_.stages.size())) return;
+    const Stage& stage = setup_.stages[size_t(toolStage - 1)];
+    if (stage.soundAtStart) play("Panel Entry.mp3");
+
+    for (const StageExit& exit : stage.leaving) {
+        eng::Sprite* icon = panelTool(exit.tool);
+        if (!icon) continue;
+        float y = exit.y ? designPoint(0, *exit.y).y : icon->getPositionY();
+        auto move = eng::MoveTo::create(1, {kExitX, y});
+        if (exit.squash) icon->runAction(eng::Seq(move, Squash()));
+        else icon->runAction(move);
+    }
+    for (const StageEntry& entry : stage.entering) {
+        eng::Sprite* icon = panelTool(entry.tool);
+        const ToolSpec* spec = toolSpec(entry.tool);
+        if (!icon) continue;
+        std::vector<eng::ActionPtr> steps;
+        if (entry.delay > 0) steps.push_back(eng::Delay(entry.delay));
+        if (entry.sound) steps.push_back(eng::Call([] { play("Panel Entry.mp3"); }));
+        steps.push_back(eng::EaseBackOut::create(
+            eng::MoveTo::create(entry.duration, designPoint(spec->slot.x, spec->slot.y))));
+        steps.push_back(Squash());
+        if (entry.callsBack) steps.push_back(eng::Call([this, t = entry.tool] { iconEntered(t); }));
+        icon->runAction(eng::Sequence::create(std::move(steps)));
+    }
+    stageEntered(toolStage);
+}
+
+void ToolScene::WhichToolOpen() {
+    eng::Sprite* icon = panelTool(currentTool);
+    if (!icon) return;
+    icon->setOpacity(kOpacityOpen);
+    icon->runAction(OpenPulse());
+}
+
+void ToolScene::NextTool() {
+    ++currentTool;
+    WhichToolOpen();
+}
+
+void ToolScene::NextStage(float delay, bool openNext) {
+    ++currentTool;
+    ++toolStage;
+    ToolEnter();
+    if (openNext) scheduleOnce([this](float) { WhichToolOpen(); }, delay, "WhichToolOpen");
+}
+
+// ---------------------------------------------------------------- touches
+
+void ToolScene::touchBegan(eng::Vec2 p) {
+    if (popupTool_) {
+        ChoicePopup* board = popup(toolSpec(popupTool_)->popup);
+        if (int k = board->choiceAt(convertToNodeSpace(gameLayer->convertToWorldSpace(p)))) choosePopup(popupTool_, k);
+        return;
+    }
+    pick(p);
+}
+
+void ToolScene::touchMoved(eng::Vec2 p) { carry(p); }
+
+void ToolScene::touchEnded(eng::Vec2, TouchEnd) { letGo(); }
+
+bool ToolScene::pick(eng::Vec2 p) {
+    const int t = currentTool;
+    eng::Sprite* icon = panelTool(t);
+    if (!icon || icon->getOpacity() != kOpacityOpen || !icon->getBoundingBox().containsPoint(p)) return false;
+    const ToolSpec& spec = *toolSpec(t);
+    TapSound();
+    if (spec.popup && popup(spec.popup) && !choiceMade_[size_t(t)]) {
+        openPopupFor(t);
+        return true;
+    }
+    if (divertPick(t, p)) return true;
+
+    icon->setTag(kTagInHand);
+    icon->stopAllActions();
+    icon->setScale(1);
+    if (setup_.probeScaleResetAtPick) hitProbe->setScale(1);
+    if (spec.probeScale > 0) hitProbe->setScale(spec.probeScale);
+    if (!spec.loopSound.empty()) eng::Audio::get().playEffect(spec.loopSound, true);
+    if (spec.shutsEyes && eyes_) eyes_->EyeBlickClose();
+    if (spec.strokeOffset) {
+        if (!scratch_->snapshotTaken) {
+            ScratchLook look = scratchLook(t);
+            scratch_->VisitMask(look.before, look.reveal);
+        }
+        // Every pick: a re-pick strokes from the finger, never from afar.
+        scratch_->startStroke(p);
+    }
+    setUpTool(t, p);
+    icon->setVisible(false);
+    eng::Sprite* held = moveTool(t);
+    held->setVisible(true);
+    held->setPosition(p + spec.pickOffset);
+    return true;
+}
+
+void ToolScene::carry(eng::Vec2 p) {
+    if (!isHeld()) return;
+    const int t = currentTool;
+    const ToolSpec& spec = *toolSpec(t);
+    moveTool(t)->setPosition(p + spec.moveOffset);
+    hitProbe->setPosition(p + spec.probeOffset);
+    carryRule(t, p);
+}
+
+void ToolScene::carryRule(int t, eng::Vec2 p) {
+    const ToolSpec& spec = *toolSpec(t);
+    if (spec.strokeOffset) scratch_->BrushStroke(p, *spec.strokeOffset);
+    if (!spec.rubSound.empty()) {
+        eng::Node* area = rubArea(t);
+        if (!area || ToolTargets::meets(hitProbe, area)) ToolTargets::RubSound(hitProbe, spec.rubSound, spec.rubGap);
+    }
+    bool done = false;
+    switch (spec.count) {
+    case ToolCount::CheckPoints:
+        done = targets_->CountCheckPoints(hitProbe, spec.threshold, progressCount);
+        break;
+    case ToolCount::WipeDrops:
+        done = targets_->wipeDrops(hitProbe, spec.threshold, progressCount);
+        break;
+    case ToolCount::Moves:
+        done = ++progressCount >= spec.threshold;
+        break;
+    case ToolCount::Scripted:
+        break;
+    }
+    if (done) finishTool(t);
+}
+
+void ToolScene::letGo() {
+    if (!isHeld()) return;
+    const int t = currentTool;
+    const ToolSpec& spec = *toolSpec(t);
+    eng::Sprite* icon = panelTool(t);
+    eng::Sprite* held = moveTool(t);
+    if (!spec.loopSound.empty()) eng::Audio::get().stopAllEffects();
+    if (spec.shutsEyes && eyes_) eyes_->ResetEyeBlick();
+    undoSetUp(t);
+
+    switch (setup_.letGo) {
+    case LetGo::FlyBack:
+        icon->setTag(0);
+        LockInput(kFlyBackLock);
+        play("Panel Entry.mp3");
+        held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, icon->getPosition()), eng::Call([icon] {
+                                     icon->setVisible(true);
+                                     icon->runAction(OpenPulse());
+                                 }),
+                                 eng::MoveTo::create(0, kParkPoint)));
+        break;
+    case LetGo::SnapBack:
+        if (setup_.snapBackLocks) LockInput(kFlyBackLock);
+        play("Panel Exit.mp3");
+        [[fallthrough]];
+    case LetGo::QuietSnapBack:
+        icon->setVisible(true);
+        icon->runAction(OpenPulse());
+        icon->setTag(0);
+        held->setPosition(kParkPoint);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- finishing
+
+eng::Vec2 ToolScene::burstPoint(int) { return hitProbe->getPosition(); }
+
+void ToolScene::finishTool(int t) {
+    const ToolSpec& spec = *toolSpec(t);
+    eng::Sprite* icon = panelTool(t);
+    eng::Sprite* held = moveTool(t);
+
+    if (spec.shutsEyes && eyes_) eyes_->ResetEyeBlick();
+    if (spec.strokeOffset) {
+        scratch_->clear();
+        scratch_->snapshotTaken = false;
+    }
+    if (!spec.loopSound.empty()) eng::Audio::get().stopAllEffects();
+
+    icon->setTag(0);
+    icon->setOpacity(spec.usedOpacity);
+    icon->setVisible(true);
+
+    if (spec.returnsToIcon) {
+        held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, icon->getPosition()), eng::Call([this, t, spec] {
+                                     if (spec.when == AdvanceWhen::AfterReturn) advance(t);
+                                 }),
+                                 eng::MoveTo::create(0, kParkPoint)));
+    } else {
+        held->setPosition(kParkPoint);
+    }
+
+    Tool_Complete_Particle(burstPoint(t), false);
+    settingPanel->play_vocal();
+
+    progressCount = 0;
+    if (spec.count == ToolCount::CheckPoints) targets_->resetCheckPoints();
+    toolFinished(t);
+
+    switch (spec.when) {
+    case AdvanceWhen::AtOnce:
+        advance(t);
+        break;
+    case AdvanceWhen::AfterReturn:
+        if (!spec.returnsToIcon) advance(t);
+        break;
+    case AdvanceWhen::AfterLock:
+        LockInput(spec.advanceDelay, [this, t] { advance(t); });
+        break;
+    }
+}
+
+void ToolScene::advance(int t) {
+    const ToolSpec& spec = *toolSpec(t);
+    switch (spec.advance) {
+    case ToolAdvance::NextTool:
+        NextTool();
+        break;
+    case ToolAdvance::NextStage:
+        NextStage(spec.stageDelay, spec.opensNextStage);
+        break;
+    case ToolAdvance::LevelComplete:
+        LevelComplete();
+        break;
+    }
+}
+
+void ToolScene::Tool_Complete_Particle(eng::Vec2 pos, bool levelEnd) {
+    if (!levelEnd) {
+        bursts_->toolBurst(pos);
+        return;
+    }
+    LockInput(kLevelEndLock);
+    bursts_->levelEndBurst();
+}
+
+void ToolScene::LevelComplete() {
+    if (levelCompleted_) return;
+    levelCompleted_ = true;
+    eng::Size size = gameLayer->getContentSize();
+    Tool_Complete_Particle({size.width / 2, size.height / 2}, true);
+    NextBtnShow = true;
+    settingPanel->OpenSettingPanel();
+    platform::analytics::logEvent(analyticsName() + "End");
+}
+
+// ---------------------------------------------------------------- popups
+
+void ToolScene::openPopupFor(int t) {
+    popupTool_ = t;
+    popup(toolSpec(t)->popup)->open(panelTool(t));
+}
+
+void ToolScene::choosePopup(int t, int k) {
+    ChoicePopup* board = popup(toolSpec(t)->popup);
+    applyVariant(t, k);
+    TapSound();
+    board->choose(k);
+    LockInput(1.0f, [this, t, board] {
+        board->close(panelTool(t));
+        choiceMade_[size_t(t)] = true;
+        popupTool_ = 0;
+    });
+}

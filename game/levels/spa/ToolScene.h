@@ -1,0 +1,240 @@
+// The tool scene every spa, grooming, haldi and henna level is played in:
+// the bottom panel of tool icons that slide in by stage, the open icon's
+// pulse, picking a tool, carrying it with its invisible hit probe, letting
+// it go and finishing it, on tables of tools and stages. A level gives its
+// tables in a ToolSceneSetup and scripts its special tools in the hooks.
+//
+// Icon opacity is the tool's state: 255 open (the only one that may be
+// picked), 254 on the panel, 150 finished. Tag 1 on the current icon means
+// the finger holds its tool.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Sprite.h"
+#include "levels/LevelScene.h"
+#include "levels/spa/ChoicePopup.h"
+#include "levels/spa/CompletionBursts.h"
+#include "levels/spa/FaceEyes.h"
+#include "levels/spa/ScratchReveal.h"
+#include "levels/spa/ToolHints.h"
+#include "levels/spa/ToolTargets.h"
+
+// How a held tool goes back when the finger lets go before it is done.
+enum class LetGo {
+    FlyBack,        // locks 0.8 s and flies to its icon, which then pulses
+    QuietSnapBack,  // icon back at once, pulsing; no sound, no lock
+    SnapBack,       // icon back at once, pulsing, with "Panel Exit.mp3"
+};
+
+// What a tool counts while it is carried.
+enum class ToolCount {
+    Scripted,     // the level's own rule (carryRule)
+    CheckPoints,  // unmet check points the probe meets
+    WipeDrops,    // visible drops the probe meets, hidden as wiped
+    Moves,        // move events while held
+};
+
+enum class ToolAdvance { NextTool, NextStage, LevelComplete };
+
+// When the advance runs after a finish.
+enum class AdvanceWhen {
+    AtOnce,
+    AfterReturn,  // once the hand-held picture is back on its icon
+    AfterLock,    // after a lock of `advanceDelay` on the background
+};
+
+struct ToolSpec {
+    std::string panelImage;
+    std::string moveImage;
+    eng::Vec2 slot;
+    eng::Vec2 pickOffset{0, 0};
+    eng::Vec2 moveOffset{0, 50};
+    eng::Vec2 probeOffset{0, 50};
+    float probeScale = 0;  // 0 leaves the probe's scale as it is
+    std::string loopSound;  // looped while held; all effects stop on release
+    std::string rubSound;
+    float rubGap = 0;
+    bool shutsEyes = false;
+    ToolCount count = ToolCount::Scripted;
+    int threshold = 0;
+    std::optional<eng::Vec2> strokeOffset;  // a scratch-off tool
+    int popup = 0;  // 1-based popup of ToolSceneSetup::popups shown at the first pick
+    int usedOpacity = 150;
+    bool returnsToIcon = false;  // finish: flies to its icon instead of vanishing
+    ToolAdvance advance = ToolAdvance::NextTool;
+    AdvanceWhen when = AdvanceWhen::AtOnce;
+    float stageDelay = 0.5f;    // NextStage: the next icon opens this long after
+    float advanceDelay = 0;     // AfterLock
+    bool opensNextStage = true;  // NextStage opens the next icon
+};
+
+struct StageExit {
+    int tool = 0;
+    std::optional<float> y;  // absent: its own slot's y
+    bool squash = false;     // ends with a Squash
+};
+
+struct StageEntry {
+    int tool = 0;
+    float delay = 0;
+    bool sound = true;  // "Panel Entry.mp3" before the slide
+    float duration = 0.5f;
+    bool callsBack = false;  // iconEntered(tool) at the end of the entry
+};
+
+struct Stage {
+    std::vector<StageExit> leaving;
+    std::vector<StageEntry> entering;
+    bool soundAtStart = false;  // one "Panel Entry.mp3" as the stage starts
+};
+
+struct PopupSpec {
+    std::string board;
+    std::array<std::string, ChoicePopup::kChoices> choices;
+};
+
+struct EyesSpec {
+    std::string image;
+    eng::Vec2 at;
+    int z = 0;
+};
+
+struct ToolSceneSetup {
+    std::string bottomPanelImage = "sv_Bottom_Panel.png";
+    eng::Vec2 bottomPanelAt{320, 42};
+    int bottomPanelZ = 5;
+    int iconStartOpacity = 254;
+    float iconStartOffsetX = 1500;  // icons wait this far right of their slots
+    int moveToolZ = 15;
+    bool probeScaleResetAtPick = false;
+    LetGo letGo = LetGo::FlyBack;
+    bool snapBackLocks = false;  // SnapBack locks input 0.8 s first
+    std::vector<ToolSpec> tools;  // tool t is tools[t - 1]
+    std::vector<Stage> stages;    // stage s is stages[s - 1]; a stage beyond moves nothing
+    std::vector<eng::Vec2> checkPoints;
+    std::vector<eng::Vec2> waterDrops;
+    int maskZ = 2;
+    int ringZ = 5;
+    std::optional<EyesSpec> eyes;
+    std::vector<PopupSpec> popups;
+    bool burstsOnLevelLayer = false;
+    bool fallingStarsOnLevelLayer = false;
+};
+
+class ToolScene : public LevelScene {
+public:
+    static constexpr eng::Vec2 kParkPoint{100000, 100000};
+    static constexpr int kOpacityOpen = 255;
+    static constexpr int kOpacityIdle = 254;
+    static constexpr int kOpacityUsed = 150;
+    static constexpr int kTagInHand = 1;
+    static constexpr float kExitX = -1000;
+
+    // 1-based; nullptr outside the table.
+    eng::Sprite* panelTool(int t) const;
+    eng::Sprite* moveTool(int t) const;
+    const ToolSpec* toolSpec(int t) const;
+    eng::Sprite* getHitProbe() const { return hitProbe; }
+    eng::Sprite* getBottomPanel() const { return bottomPanel; }
+    ToolTargets& targets() const { return *targets_; }
+    ToolHints& hints() const { return *hints_; }
+    ScratchReveal& scratch() const { return *scratch_; }
+    CompletionBursts& bursts() const { return *bursts_; }
+    FaceEyes* eyes() const { return eyes_.get(); }
+    // 1-based; nullptr outside.
+    ChoicePopup* popup(int i) const;
+    int getCurrentTool() const { return currentTool; }
+    int getToolStage() const { return toolStage; }
+    int getProgress() const { return progressCount; }
+    bool isHeld() const;
+
+    void ToolEnter() override;
+    void WhichToolOpen() override;
+    void NextTool();
+    void NextStage(float delay, bool openNext = true);
+    void Tool_Complete_Particle(eng::Vec2 pos, bool levelEnd);
+    // The level's end; runs once per visit.
+    void LevelComplete();
+
+    // The animations the panel uses.
+    static eng::Ptr<eng::Action> OpenPulse();
+    static eng::ActionPtr Squash();
+
+protected:
+    ToolScene(LevelFrame frame, ToolSceneSetup setup);
+
+    // Builds the panel, targets, hints, mask and bursts around the level's
+    // own content (buildLevel).
+    void buildContent() final;
+    // The level's figure and props, before the panel is built.
+    virtual void buildLevel() {}
+
+    void touchBegan(eng::Vec2 p) override;
+    void touchMoved(eng::Vec2 p) override;
+    void touchEnded(eng::Vec2 p, TouchEnd how) override;
+
+    // The steps of a touch, for levels that order their handlers otherwise.
+    // True when the open icon was under p and took the tap.
+    bool pick(eng::Vec2 p);
+    void carry(eng::Vec2 p);
+    void letGo();
+    // The seven steps of a finished tool.
+    void finishTool(int t);
+
+    // --- hooks for what a level scripts by hand ---
+    // A tap on the open icon the level takes instead of a pick.
+    virtual bool divertPick(int /*t*/, eng::Vec2 /*p*/) { return false; }
+    // The level's own set-up of a picked tool, after the table's.
+    virtual void setUpTool(int /*t*/, eng::Vec2 /*p*/) {}
+    // One move of a held tool, after the tool and probe have moved. The
+    // default counts by the table and finishes the tool at its threshold.
+    virtual void carryRule(int t, eng::Vec2 p);
+    // Where the probe rubs for the rub sound; nullptr: wherever it goes.
+    virtual eng::Node* rubArea(int /*t*/) { return nullptr; }
+    // The level's undoing of its set-up when the tool is let go.
+    virtual void undoSetUp(int /*t*/) {}
+    // A scratch-off tool's look before it, and what to show beneath.
+    struct ScratchLook {
+        std::vector<eng::Node*> before;
+        std::function<void()> reveal;
+    };
+    virtual ScratchLook scratchLook(int /*t*/) { return {}; }
+    // Where the finished tool's burst goes; the probe by default.
+    virtual eng::Vec2 burstPoint(int t);
+    // The level's step at a tool's finish, before the advance.
+    virtual void toolFinished(int /*t*/) {}
+    // The level's further step once a stage has started to enter.
+    virtual void stageEntered(int /*stage*/) {}
+    virtual void iconEntered(int /*t*/) {}
+    // The variant k (1..6) of tool t was chosen in its popup.
+    virtual void applyVariant(int /*t*/, int /*k*/) {}
+
+    int progressCount = 0;
+    eng::Sprite* bottomPanel = nullptr;
+    eng::Sprite* hitProbe = nullptr;
+    const ToolSceneSetup& setup() const { return setup_; }
+
+private:
+    void advance(int t);
+    void openPopupFor(int t);
+    void choosePopup(int t, int k);
+
+    ToolSceneSetup setup_;
+    std::vector<eng::Sprite*> panelTools_;
+    std::vector<eng::Sprite*> moveTools_;
+    std::vector<bool> choiceMade_;
+    std::unique_ptr<ToolTargets> targets_;
+    std::unique_ptr<ToolHints> hints_;
+    std::unique_ptr<ScratchReveal> scratch_;
+    std::unique_ptr<CompletionBursts> bursts_;
+    std::unique_ptr<FaceEyes> eyes_;
+    std::vector<std::unique_ptr<ChoicePopup>> popups_;
+    int popupTool_ = 0;  // the tool whose popup is open
+    bool levelCompleted_ = false;
+};

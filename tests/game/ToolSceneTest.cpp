@@ -1,0 +1,284 @@
+// The tool-scene skeleton on a small fixture scene of two stages: tool 1
+// counts check points, tool 2 rubs, tool 3 scratches and ends the level.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GameFixture.h"
+#include "engine/Director.h"
+#include "frame/AppDelegate.h"
+#include "frame/Globals.h"
+#include "frame/SettingPanel.h"
+#include "levels/spa/ToolScene.h"
+#include "platform/JavaStandIn.h"
+
+namespace {
+
+using eng::TouchPhase;
+using eng::Vec2;
+
+ToolSpec tool(Vec2 slot, ToolCount count, int threshold) {
+    ToolSpec t;
+    t.panelImage = "yes.png";
+    t.moveImage = "no.png";
+    t.slot = slot;
+    t.count = count;
+    t.threshold = threshold;
+    return t;
+}
+
+StageEntry entry(int tool, float delay, bool sound = true, float duration = 0.5f) {
+    StageEntry e;
+    e.tool = tool;
+    e.delay = delay;
+    e.sound = sound;
+    e.duration = duration;
+    return e;
+}
+
+ToolSceneSetup fixtureSetup() {
+    ToolSceneSetup s;
+    ToolSpec counter = tool({100, 100}, ToolCount::CheckPoints, 3);
+    counter.moveOffset = counter.probeOffset = {0, 0};
+    ToolSpec rubber = tool({300, 100}, ToolCount::Moves, 100000);
+    rubber.rubSound = "Panel Exit.mp3";
+    rubber.rubGap = 0.7f;
+    rubber.advance = ToolAdvance::NextStage;
+    ToolSpec scratcher = tool({500, 100}, ToolCount::CheckPoints, 4);
+    scratcher.strokeOffset = Vec2{0, 100};
+    scratcher.advance = ToolAdvance::LevelComplete;
+    scratcher.when = AdvanceWhen::AfterLock;
+    scratcher.advanceDelay = 1;
+    s.tools = {counter, rubber, scratcher};
+
+    Stage first, second;
+    first.entering = {entry(1, 0, false, 1.0f), entry(2, 0.3f)};
+    StageExit out1, out2;
+    out1.tool = 1;
+    out2.tool = 2;
+    second.leaving = {out1, out2};
+    second.entering = {entry(3, 0.4f)};
+    s.stages = {first, second};
+    for (int i = 0; i < 5; ++i) s.checkPoints.push_back({100 + 100.0f * float(i), 600});
+    return s;
+}
+
+class FixtureScene : public ToolScene {
+public:
+    FixtureScene()
+        : ToolScene(LevelFrame{.className = "FixtureScene", .analyticsName = "FixtureView",
+                               .backgroundImage = "lodingscreen.png"},
+                    fixtureSetup()) {}
+    int snapshots = 0;
+    using ToolScene::finishTool;
+
+protected:
+    ScratchLook scratchLook(int) override {
+        ++snapshots;
+        return {{background}, nullptr};
+    }
+};
+
+class ToolSceneTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        platform::JavaStandIn::install();
+        director().setFrameSize({640, 1136});
+        AppDelegate::fitScreen();
+        auto scene = LevelScene::createLevelScene<FixtureScene>();
+        level = static_cast<FixtureScene*>(scene->getChildren().front().get());
+        runScene(scene);
+        records.clear();
+    }
+    void touch(TouchPhase phase, Vec2 content) {
+        director().queueTouch(phase, director().convertToUI(level->getGameLayer()->convertToWorldSpace(content)));
+        frames(1);
+    }
+    // Picks the open tool at its slot.
+    void pickAt(Vec2 p) { touch(TouchPhase::Began, p); }
+    int plays(const std::string& file) const {
+        int n = 0;
+        for (auto& r : records)
+            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
+                std::get<std::string>(r.field("file")->storage()) == file)
+                ++n;
+        return n;
+    }
+    int events(const std::string& name) const {
+        int n = 0;
+        for (auto& r : records)
+            if (r.ev == "event")
+                if (auto* f = r.field("name"); f && f->toJson() == eng::jsonEscape(name)) ++n;
+        return n;
+    }
+    bool held() const { return level->isHeld(); }
+
+    FixtureScene* level = nullptr;
+};
+
+TEST_F(ToolSceneTest, OnlyAnIconAtExactly255CanBePicked) {
+    seconds(3);
+    ASSERT_EQ(level->panelTool(1)->getOpacity(), 255);
+    // The next tool's icon, on the panel but not open, refuses.
+    pickAt({300, 100});
+    EXPECT_FALSE(held());
+    touch(TouchPhase::Ended, {300, 100});
+    for (int opacity : {150, 254, 255}) {
+        SCOPED_TRACE(opacity);
+        level->panelTool(1)->setOpacity(opacity);
+        pickAt({100, 100});
+        EXPECT_EQ(held(), opacity == 255);
+        EXPECT_EQ(level->panelTool(1)->isVisible(), opacity != 255);
+        touch(TouchPhase::Ended, {100, 100});
+        seconds(1);  // the fly-back's lock
+    }
+}
+
+TEST_F(ToolSceneTest, ATouchBegunInTheStageLockPicksNothingEvenHeldPastIt) {
+    seconds(3);
+    level->ToolEnter();
+    pickAt({100, 100});
+    seconds(0.6);
+    touch(TouchPhase::Moved, {100, 300});
+    EXPECT_FALSE(held());
+    EXPECT_EQ(level->moveTool(1)->getPosition(), ToolScene::kParkPoint);
+    touch(TouchPhase::Ended, {100, 300});
+    pickAt({100, 100});
+    EXPECT_TRUE(held());
+}
+
+TEST_F(ToolSceneTest, TheFirstStageIsAnnouncedOnceAndLaterStagesTwiceHalfASecondApart) {
+    seconds(2);
+    EXPECT_EQ(plays("Tool Entry & Exit 1.mp3"), 1);
+    records.clear();
+    level->NextTool();
+    level->NextStage(0.5f);
+    EXPECT_EQ(plays("Tool Entry & Exit 1.mp3"), 1);
+    seconds(0.45);
+    EXPECT_EQ(plays("Tool Entry & Exit 1.mp3"), 1);
+    seconds(0.1);
+    EXPECT_EQ(plays("Tool Entry & Exit 1.mp3"), 2);
+    EXPECT_EQ(level->panelTool(3)->getOpacity(), 255);
+}
+
+TEST_F(ToolSceneTest, LettingGoKeepsTheCountAndTheThirdPointFinishesTheTool) {
+    seconds(3);
+    pickAt({100, 100});
+    touch(TouchPhase::Moved, {100, 600});
+    EXPECT_EQ(level->getProgress(), 1);
+    touch(TouchPhase::Ended, {100, 600});
+    EXPECT_FALSE(held());
+    EXPECT_TRUE(level->isInputLocked());  // the fly-back
+    seconds(1);
+    EXPECT_TRUE(level->panelTool(1)->isVisible());
+
+    pickAt({100, 100});
+    touch(TouchPhase::Moved, {200, 600});
+    EXPECT_EQ(level->getProgress(), 2);
+    touch(TouchPhase::Moved, {300, 600});
+    EXPECT_EQ(level->getCurrentTool(), 2);
+    EXPECT_EQ(level->panelTool(1)->getOpacity(), 150);
+    EXPECT_EQ(level->panelTool(2)->getOpacity(), 255);
+    EXPECT_EQ(level->getProgress(), 0);
+    EXPECT_EQ(plays("PARTICLE1.mp3"), 1);
+}
+
+TEST_F(ToolSceneTest, TheScanStopsAtTheThresholdInsideOneMove) {
+    seconds(3);
+    eng::Ptr<eng::Sprite> wide = eng::Sprite::create("Dummy.png");
+    wide->setPosition(300, 600);
+    wide->setScale(20);  // meets all five
+    int progress = 0;
+    EXPECT_TRUE(level->targets().CountCheckPoints(wide.get(), 3, progress));
+    EXPECT_EQ(progress, 3);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(level->targets().checkPoint(i)->getOpacity(), i <= 3 ? 254 : 255) << i;
+    level->targets().resetCheckPoints();
+
+    // Held, the same wide probe finishes the tool and the next starts at 0.
+    pickAt({100, 100});
+    level->getHitProbe()->setScale(20);
+    touch(TouchPhase::Moved, {300, 600});
+    EXPECT_EQ(level->getCurrentTool(), 2);
+    EXPECT_EQ(level->getProgress(), 0);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(level->targets().checkPoint(i)->getOpacity(), 255) << i;
+}
+
+TEST_F(ToolSceneTest, RampsSnapAtTheirBoundsAndNeverCountATargetTwice) {
+    struct Case {
+        bool fill;
+        int start, after;
+        bool done;
+    };
+    eng::Ptr<eng::Sprite> probe = eng::Sprite::create("Dummy.png");
+    eng::Ptr<eng::Sprite> target = eng::Sprite::create("Dummy.png");
+    for (const Case& c : {Case{true, 0, 3, false}, Case{true, 246, 249, false}, Case{true, 247, 255, true},
+                          Case{true, 250, 255, true}, Case{true, 251, 251, false}, Case{true, 255, 255, false},
+                          Case{false, 255, 252, false}, Case{false, 14, 11, false}, Case{false, 13, 0, true},
+                          Case{false, 10, 0, true}, Case{false, 9, 9, false}, Case{false, 0, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.fill) + " " + std::to_string(c.start));
+        target->setOpacity(c.start);
+        bool done = c.fill ? ToolTargets::fillRamp(target.get(), probe.get(), 3)
+                           : ToolTargets::fadeRamp(target.get(), probe.get(), 3);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(target->getOpacity(), c.after);
+    }
+    // A probe elsewhere changes nothing.
+    probe->setPosition(500, 500);
+    target->setOpacity(100);
+    EXPECT_FALSE(ToolTargets::fillRamp(target.get(), probe.get(), 3));
+    EXPECT_EQ(target->getOpacity(), 100);
+}
+
+TEST_F(ToolSceneTest, TheRubSoundPlaysAtMostOncePerGap) {
+    seconds(3);
+    level->NextTool();
+    pickAt({300, 100});
+    ASSERT_TRUE(held());
+    for (int i = 0; i < 120; ++i) touch(TouchPhase::Moved, {300.0f + float(i % 2) * 5, 500});
+    EXPECT_EQ(plays("Panel Exit.mp3"), 3);  // at 0, 0.7 and 1.4 s of two seconds' rubbing
+}
+
+TEST_F(ToolSceneTest, TheScratchToolSnapshotsOnceAndARePickStrokesFromTheFinger) {
+    seconds(3);
+    level->NextTool();
+    level->NextStage(0.5f);
+    seconds(2);
+    pickAt({500, 100});
+    ASSERT_TRUE(held());
+    touch(TouchPhase::Moved, {300, 400});
+    touch(TouchPhase::Ended, {300, 400});
+    seconds(1);  // the fly-back's lock
+    pickAt({500, 100});
+    ASSERT_TRUE(held());
+    EXPECT_EQ(level->snapshots, 1);
+    EXPECT_EQ(level->scratch().brushLast, (Vec2{500, 100}));
+    touch(TouchPhase::Ended, {500, 100});
+}
+
+TEST_F(ToolSceneTest, TheLevelEndRunsOncePerVisit) {
+    seconds(3);
+    level->NextTool();
+    level->NextStage(0.5f);
+    seconds(2);
+    pickAt({500, 100});
+    level->getHitProbe()->setScale(20);
+    touch(TouchPhase::Moved, {300, 600});
+    // The last tool advances after a 1 s lock.
+    EXPECT_EQ(events("FixtureViewEnd"), 0);
+    seconds(1.05);
+    EXPECT_EQ(events("FixtureViewEnd"), 1);
+    EXPECT_EQ(plays("cheer.mp3"), 1);
+    EXPECT_TRUE(NextBtnShow);
+    EXPECT_TRUE(level->getSettingPanel()->isOpen());
+    EXPECT_TRUE(level->isInputLocked());
+    EXPECT_TRUE(level->bursts().fallingStars()->isActive());
+    seconds(0.5);
+    EXPECT_FALSE(level->isInputLocked());
+
+    level->LevelComplete();
+    EXPECT_EQ(events("FixtureViewEnd"), 1);
+    EXPECT_EQ(plays("cheer.mp3"), 1);
+}
+
+}  // namespace
