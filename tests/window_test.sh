@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop window under a virtual display: the game's window shows a drawn
-# frame and a mouse click reaches the game (the title's Play leads to the
-# level map).
+# frame, a mouse click reaches the game (the title's Play leads to the level
+# map) and the back key reaches it (the brand loader ends the game on it).
 # Usage: window_test.sh WEDDING OUTDIR
 set -euo pipefail
 wedding="$1"
@@ -47,5 +47,18 @@ wait_for '"ev":"scene","name":"LevelScreen"' 10
 
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true
+if grep -n '"ev":"error"' "$log" >&2; then exit 1; fi
+
+# A second launch: Escape during the brand loader is the back key, and any
+# key released there ends the game.
+log="$out/events-back.jsonl"
+"$wedding" --window 640x1136 --seconds 60 --log "$log" --data "$out/data" --seed 3 &
+game=$!
+wait_for '"name":"LodingScreen_PortraitTarnwick"' 20
+sleep 0.5
+window="$(xdotool search --name Wedding | head -n 1)"
+xdotool key --window "$window" Escape
+wait_for '"ev":"end"' 10
+wait "$game" || true
 if grep -n '"ev":"error"' "$log" >&2; then exit 1; fi
 echo "window test passed"
