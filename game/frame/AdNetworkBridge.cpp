@@ -60,9 +60,11 @@ bool AdNetworkBridge::isIconADLoaded() { return askAdBridge("isIconLoaded") == "
 bool AdNetworkBridge::isInterstitalADLoaded() { return askAdBridge("isLoadinterstitialAd") == "YES"; }
 
 int AdNetworkBridge::getBannerHeight() {
+    // Exactly what extracting an int from a stream gives: 0 for text that
+    // is not a number, the int's limit for a number out of its range.
     std::istringstream in(askAdBridge("bannerHeight"));
     int height = 0;
-    if (!(in >> height)) return 0;
+    in >> height;
     return height;
 }
 

@@ -33,8 +33,9 @@ public:
     // True only for the answer "YES", exactly.
     static bool isIconADLoaded();
     static bool isInterstitalADLoaded();
-    // The answer read as an int after leading white space (trailing text
-    // ignored); 0 for anything that does not start with a number.
+    // The answer read as a stream reads an int: leading white space skipped,
+    // trailing text ignored, 0 for anything that does not start with a
+    // number, the int's limit for a number beyond its range.
     static int getBannerHeight();
 
     // Replaces any earlier listener.

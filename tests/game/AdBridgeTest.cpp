@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,8 +130,16 @@ TEST_F(AdBridge, TheBannerHeightIsReadAsAStreamReadsAnInt) {
         int height;
     };
     const Case cases[] = {
-        {"150", 150}, {" 150px", 150}, {"\t+7 rows", 7}, {"-20", -20}, {"px", 0},
-        {"", 0},      {std::nullopt, 0}, {"99999999999", 0},  // out of int's range
+        {"150", 150},
+        {" 150px", 150},
+        {"\t+7 rows", 7},
+        {"-20", -20},
+        {"px", 0},
+        {"", 0},
+        {std::nullopt, 0},
+        // beyond int's range a stream stops at the limit
+        {"99999999999", std::numeric_limits<int>::max()},
+        {"-99999999999", std::numeric_limits<int>::min()},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.answer.value_or("<null>"));

@@ -68,7 +68,7 @@ TEST_F(BannerFit, TheFirstBannerHeightSquashesTheLayerOnceTowardItsBottom) {
 }
 
 TEST_F(BannerFit, AnUnbelievableHeightCountsAsNoBannerYet) {
-    for (const char* bad : {"-5", "1136", "1500", "abc", ""}) {
+    for (const char* bad : {"-5", "1136", "1500", "99999999999", "abc", ""}) {
         SCOPED_TRACE(std::string("answer '") + bad + "'");
         layer->stopAllActions();
         layer->setScaleY(1);
@@ -125,8 +125,16 @@ TEST_F(BannerFit, TheWatchdogRestartsMusicStoppedFromOutside) {
         EXPECT_EQ(count("sound", "op", "music"), 1);
         EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), c.music);
         EXPECT_FLOAT_EQ(audio().getEffectsVolume(), c.effects);
-        if (c.switchesOn) EXPECT_EQ(count("sound", "channel", "effects"), 1);  // asked 1.2, clamped to 1
-        else EXPECT_EQ(count("sound", "op", "volume"), 0);
+        if (c.switchesOn) {
+            // asked for 1.2, above the switch's 0.7; the engine clamps it to 1
+            std::vector<std::string> asked;
+            for (auto& r : records)
+                if (r.ev == "sound" && r.field("channel"))
+                    asked.push_back(r.field("channel")->toJson() + " " + r.field("asked")->toJson());
+            EXPECT_EQ(asked, (std::vector<std::string>{R"("music" 0.1)", R"("effects" 1.2)"}));
+        } else {
+            EXPECT_EQ(count("sound", "op", "volume"), 0);
+        }
         seconds(3);
         EXPECT_EQ(count("sound", "op", "music"), 1);
     }

@@ -51,6 +51,11 @@ TEST_F(SoundTest, SwitchingOffStoresZeroAndKeepsTheMusicPlaying) {
     EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.1f);
     EXPECT_FLOAT_EQ(audio().getEffectsVolume(), 0.7f);
     EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    // The loop went on silently and goes on from where it is: never restarted.
+    for (auto& r : records)
+        if (r.ev == "sound") {
+            EXPECT_EQ(r.field("op")->toJson(), R"("volume")") << r.toJson();
+        }
 }
 
 TEST_F(SoundTest, BackgroundMutesAndForegroundRestoresTheSwitchVolumes) {
@@ -74,13 +79,22 @@ TEST_F(SoundTest, SoundNativesChangeOnlyTheVolumes) {
     EXPECT_TRUE(isSoundOn);
     EXPECT_TRUE(storeOps().empty());
 
-    // Music switched off, effects on: soundOn leaves the music volume alone.
-    isMusicOn = false;
-    audio().setBackgroundMusicVolume(0.05f);
-    platform::callNative("soundOn");
-    frames(1);
-    EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), 0.05f);
-    EXPECT_FLOAT_EQ(audio().getEffectsVolume(), 0.7f);
+    // One switch off: soundOn leaves that volume alone and restores the other.
+    struct Case {
+        bool musicOn, soundOn;
+        float music, effects;
+    };
+    for (Case c : {Case{false, true, 0.05f, 0.7f}, Case{true, false, 0.1f, 0.05f}}) {
+        SCOPED_TRACE(std::string("music ") + (c.musicOn ? "on" : "off"));
+        isMusicOn = c.musicOn;
+        isSoundOn = c.soundOn;
+        audio().setBackgroundMusicVolume(0.05f);
+        audio().setEffectsVolume(0.05f);
+        platform::callNative("soundOn");
+        frames(1);
+        EXPECT_FLOAT_EQ(audio().getBackgroundMusicVolume(), c.music);
+        EXPECT_FLOAT_EQ(audio().getEffectsVolume(), c.effects);
+    }
 }
 
 TEST_F(SoundTest, NativesFromAnotherThreadRunOnTheEngineThreadInOrder) {

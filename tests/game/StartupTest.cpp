@@ -66,6 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
     });
 
+TEST_F(GameTest, AsksForEightBitColourDepthStencilAndNoMultisampling) {
+    eng::Application::setGLContextAttrs({0, 0, 0, 0, 0, 0, 4});
+    AppDelegate app;
+    app.initGLContextAttrs();
+    const eng::GLContextAttrs& asked = eng::Application::glContextAttrs();
+    EXPECT_EQ((std::vector<int>{asked.red, asked.green, asked.blue, asked.alpha, asked.depth, asked.stencil,
+                                asked.multisamples}),
+              (std::vector<int>{8, 8, 8, 8, 24, 8, 0}));
+}
+
+TEST_F(GameTest, TheDelegateEndsTheAudioEngineWhenItGoes) {
+    {
+        AppDelegate app;
+        eng::Audio::get().playBackgroundMusic("WeddingBGMusic.mp3", true);
+        ASSERT_TRUE(eng::Audio::get().isBackgroundMusicPlaying());
+    }
+    EXPECT_FALSE(eng::Audio::get().isBackgroundMusicPlaying());
+}
+
 TEST_F(GameTest, PlacementRulesOnAPortraitScreen) {
     director().setFrameSize({640, 1136});
     AppDelegate::fitScreen();
@@ -91,10 +110,32 @@ TEST_F(GameTest, FirstLaunchWritesTheDefaultsOnceInOrderEachFlushed) {
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     std::vector<std::string> ops = storeOps();
-    std::vector<std::string> expected = {"AdScale", "IsVideoComplated"};
-    expected.insert(expected.end(), kFirstLaunchKeys.begin(), kFirstLaunchKeys.end());
-    for (auto k : {"GameStartNewDay", "AdCounter", "OpenAdCounter", "SECOND_AFTER_AD"}) expected.push_back(k);
-    EXPECT_EQ(keysSet(ops), expected);
+    // The Java side reads these keys too: name, type and value all matter.
+    std::vector<std::string> written;
+    for (auto& r : records)
+        if (r.ev == "store" && r.field("key"))
+            written.push_back(std::get<std::string>(r.field("key")->storage()) + " " +
+                              std::get<std::string>(r.field("type")->storage()) + " " + r.field("value")->toJson());
+    const std::string counter = std::to_string(kEpoch - 60);
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           "AdScale float 1",
+                           "IsVideoComplated bool false",
+                           "isGamePlayFirstTime bool true",
+                           "isGamePlayFirstTimeStart bool true",
+                           "isGameLaunchFirstTime1 bool true",
+                           "isSpinEnable bool true",
+                           "IsRivewDone bool false",
+                           "PrvDate int 5032025",
+                           "SFXSound float 0.7",
+                           "MusicSound float 0.1",
+                           "isMusicOn bool true",
+                           "isSoundOn bool true",
+                           "isAdmobEnable bool true",
+                           "GameStartNewDay int 0",
+                           "AdCounter int " + counter,
+                           "OpenAdCounter int " + counter,
+                           "SECOND_AFTER_AD int 60",
+                       }));
     // every write is flushed at once
     for (size_t i = 0; i < ops.size(); i += 2) {
         EXPECT_EQ(ops[i].rfind("set ", 0), 0u) << i;
@@ -158,11 +199,12 @@ TEST_F(GameTest, AdPauseTimerRestore) {
         bool restored;
     };
     const Case cases[] = {
-        {"0", std::to_string(now - 1), false, false},       // no pause length: nothing
-        {"60000", std::to_string(now - 1), false, true},    // run out: cleared
-        {"60000", std::to_string(now), false, true},        // ends exactly now
-        {"60000", std::to_string(now + 5000), false, false},// still running
-        {"60000", "", false, false},                        // no end time
+        {"0", std::to_string(now - 1), false, false},        // no pause length: nothing
+        {"60000", std::to_string(now - 1), false, true},     // run out: cleared
+        {"60000", std::to_string(now), false, true},         // ends exactly now
+        {"60000", std::to_string(now + 5000), false, false}, // still running
+        {"60000", "", false, false},                         // no end time
+        {"60000", std::to_string(now - 1), true, false},     // ads not held back: left as stored
     };
     for (const Case& c : cases) {
         eng::Store::get().clearForTest();
@@ -174,9 +216,9 @@ TEST_F(GameTest, AdPauseTimerRestore) {
         store.setString("nextAdmobTime", c.time);
         AppDelegate app;
         app.applicationDidFinishLaunching();
-        SCOPED_TRACE(std::string(c.seconds) + " / " + c.time);
-        EXPECT_EQ(isAdmobEnable, c.restored);
-        EXPECT_EQ(store.getBool("isAdmobEnable"), c.restored);
+        SCOPED_TRACE(std::string(c.seconds) + " / " + c.time + (c.flagStored ? " / enabled" : ""));
+        EXPECT_EQ(isAdmobEnable, c.flagStored || c.restored);
+        EXPECT_EQ(store.getBool("isAdmobEnable"), c.flagStored || c.restored);
         if (c.restored) {
             EXPECT_EQ(store.getString("nextAdmobSeconds"), "0");
             EXPECT_EQ(store.getString("nextAdmobTime"), "0");
@@ -184,6 +226,7 @@ TEST_F(GameTest, AdPauseTimerRestore) {
             EXPECT_EQ(nextAdmobTime, 0);
         } else {
             EXPECT_EQ(store.getString("nextAdmobSeconds"), c.seconds);
+            EXPECT_EQ(store.getString("nextAdmobTime"), c.time);
         }
         director().reset();
     }
