@@ -2,6 +2,7 @@
 // tapped level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,25 @@ TEST_F(LevelMap, ATapSelectsTheHouseUnderItWhenItMovedLessThanTheSlop) {
     }
 }
 
+TEST_F(LevelMap, EveryHouseCanBeTappedOnceScrolledTo) {
+    // Where the houses stand on the map, y up from its bottom end.
+    const Vec2 houses[] = {
+        {310, 735},  {614, 1086}, {229, 1325}, {625, 1659}, {677, 2209}, {327, 1980}, {290, 2478},
+        {604, 2717}, {353, 3021}, {167, 3368}, {617, 3412}, {614, 4012}, {261, 4178}, {652, 4414},
+        {261, 4636}, {444, 4918}, {707, 5096}, {283, 5362}, {636, 5602}, {259, 5914}, {599, 6124},
+    };
+    for (int n = 1; n <= kLastLevel; ++n) {
+        SCOPED_TRACE(n);
+        Vec2 house = houses[n - 1];
+        // Scrolled so that the house shows at mid-height, within the map's ends.
+        scroll_percentage_store = int(std::clamp(568 - house.y, 1136.0f - 6800, 0.0f));
+        WhichLevel = 0;
+        openMap(false);
+        tap({house.x - 130, house.y + float(scroll_percentage_store)});
+        EXPECT_EQ(WhichLevel, n);
+    }
+}
+
 TEST_F(LevelMap, WhereTwoHousesOverlapTheLowerNumberWins) {
     LevelScreen* map = openMap(false);
     map->house(2)->setPosition(map->house(1)->getPosition() + Vec2(50, 50));
@@ -210,6 +230,7 @@ TEST_F(LevelMap, AHouseTapSavesTheOffsetAndStartsItsLevelAfterTheAds) {
 }
 
 TEST_F(LevelMap, TapsDoNothingWhileTheMapIsLocked) {
+    ScopedLevelRow notInTheGame(1, nullptr);  // the map stays after the tap on house 1
     LevelScreen* map = openMap(true);
     seconds(1.5);
     tap(housePoint(map, 20));  // within the first 1.55 s
@@ -229,6 +250,7 @@ TEST_F(LevelMap, TapsDoNothingWhileTheMapIsLocked) {
 }
 
 TEST_F(LevelMap, AHouseWhoseLevelCannotStartLeavesTheMapScrolling) {
+    ScopedLevelRow notInTheGame(2, nullptr);
     LevelScreen* map = openMap(false);
     tap(housePoint(map, 2));
     EXPECT_EQ(WhichLevel, 2);

@@ -31,16 +31,15 @@ TEST_F(LevelTable, OnlyABuildableLevelFrom1To21ReplacesTheScene) {
     struct Case {
         const char* what;
         int rowLevel;  // the level given a temporary row (0: none)
-        LevelSceneFactory build;
+        LevelSceneFactory build;  // nullptr: the level is not in the game
         int started;
         bool replaced;
     };
     const Case cases[] = {
         {"first level", 1, fixtureLevelScene, 1, true},
         {"last level", 21, fixtureLevelScene, 21, true},
-        {"a level not in the game yet", 0, nullptr, 7, false},
+        {"a level not in the game yet", 7, nullptr, 7, false},
         {"a level whose scene fails to build", 12, failingLevelScene, 12, false},
-        {"another level's row", 5, fixtureLevelScene, 6, false},
         {"zero", 1, fixtureLevelScene, 0, false},
         {"one past the last", 21, fixtureLevelScene, 22, false},
         {"negative", 1, fixtureLevelScene, -1, false},
@@ -61,9 +60,19 @@ TEST_F(LevelTable, OnlyABuildableLevelFrom1To21ReplacesTheScene) {
     EXPECT_EQ(errorCount(), 0);
 }
 
-TEST_F(LevelTable, ATemporaryRowLeavesNothingBehind) {
-    { ScopedLevelRow row(3, fixtureLevelScene); }
-    EXPECT_FALSE(startLevel(3));
+TEST_F(LevelTable, ARowStartsOnlyItsOwnLevel) {
+    ScopedLevelRow before(4, nullptr);
+    ScopedLevelRow own(5, fixtureLevelScene);
+    ScopedLevelRow after(6, nullptr);
+    EXPECT_FALSE(startLevel(4));
+    EXPECT_FALSE(startLevel(6));
+    EXPECT_TRUE(startLevel(5));
+}
+
+TEST_F(LevelTable, ATemporaryRowGivesBackTheRowItReplaced) {
+    ScopedLevelRow outer(3, fixtureLevelScene);
+    { ScopedLevelRow inner(3, failingLevelScene); }
+    EXPECT_TRUE(startLevel(3));
 }
 
 }  // namespace
