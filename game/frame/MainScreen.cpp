@@ -15,7 +15,6 @@
 #include "engine/Sprite.h"
 #include "engine/Store.h"
 #include "engine/Texture.h"
-#include "engine/Trace.h"
 #include "frame/AdNetworkBridge.h"
 #include "frame/AdSponsor.h"
 #include "frame/AppDelegate.h"
@@ -293,11 +292,10 @@ void MainScreen::ShowSaveImage() {
     std::string path =
         std::filesystem::absolute(eng::FileUtils::joinPath(eng::FileUtils::get().writablePath(), kPhotoFile))
             .string();
+    // A missing or unreadable file has already been reported, with its path,
+    // by the sprite; the camera then simply shows no photo.
     auto photo = eng::Sprite::createFromPath(path);
-    if (!photo) {
-        eng::trace::error("the title's photo cannot be read back from " + path + "; the camera shows none");
-        return;
-    }
+    if (!photo) return;
     photo->setPosition(211, 356);
     photo->setScale(0.2f, 0.08f);
     camera->addChild(photo, -1);

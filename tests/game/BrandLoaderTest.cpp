@@ -107,6 +107,10 @@ TEST_P(CountSpeed, ReachesOneHundredOnceAndHandsOverToTheTitle) {
     EXPECT_EQ(runningScreen(), "MainScreen");
     EXPECT_EQ(countLabel()->getString(), "100");
     EXPECT_EQ(fill->getPercentage(), 100.0f);
+    // The numbers and the loading animation (the last node) go with the last step.
+    EXPECT_FALSE(countLabel()->isVisible());
+    EXPECT_FALSE(percentLabel()->isVisible());
+    EXPECT_FALSE(loader->getChildren().back()->isVisible());
     seconds(2);
     EXPECT_EQ(countLabel()->getString(), "100");
     // Once counting fast the loader no longer asks for the interstitial.

@@ -39,6 +39,9 @@ constexpr eng::Vec2 kQuitNo{413.90f, 474.25f};
 constexpr eng::Vec2 kPlay{140, 736};
 constexpr eng::Vec2 kPlayAndMore{200, 660};
 constexpr eng::Vec2 kTitle{293, 950};
+// The music switch's lower edge, below Play's box; the video button.
+constexpr eng::Vec2 kMusicSwitch{54, 605};
+constexpr eng::Vec2 kVideo{110, 540};
 
 class TitleScreen : public GameTest {
 protected:
@@ -192,6 +195,53 @@ TEST_F(TitleScreen, TheTitleReplaysItsJingleFromSixPointFourFiveSecondsAndThenEv
     }
 }
 
+struct SwitchCase {
+    const char* name;
+    bool onBefore;
+    const char* buttonAfter;
+};
+
+class MusicSwitchTap : public TitleScreen, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(MusicSwitchTap, FlipsBothSwitchesAndLocksInputForHalfASecond) {
+    const SwitchCase& c = GetParam();
+    isMusicOn = c.onBefore;
+    isSoundOn = c.onBefore;
+    open();
+    seconds(2.5);
+    tap(kMusicSwitch);
+    EXPECT_EQ(isMusicOn, !c.onBefore);
+    EXPECT_EQ(isSoundOn, !c.onBefore);
+    EXPECT_EQ(eng::Store::get().getBool("isMusicOn", c.onBefore), !c.onBefore);
+    EXPECT_NE(sprite(c.buttonAfter), nullptr);
+    seconds(0.3);
+    tap(kMusicSwitch);  // still locked
+    EXPECT_EQ(isMusicOn, !c.onBefore);
+    seconds(0.2);
+    tap(kMusicSwitch);
+    EXPECT_EQ(isMusicOn, c.onBefore);
+    EXPECT_EQ(effectsPlayed("PARTICLE1.mp3"), 0);
+    seconds(1.5);
+    EXPECT_EQ(runningScreen(), "MainScreen");
+}
+
+INSTANTIATE_TEST_SUITE_P(Title, MusicSwitchTap,
+                         ::testing::Values(SwitchCase{"TurnsOff", true, "SettingItem4.png"},
+                                           SwitchCase{"TurnsOn", false, "SettingItem3.png"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TitleScreen, TheVideoButtonOpensTheSponsorPageWithoutLockingInput) {
+    open();
+    seconds(2.5);
+    records.clear();
+    tap(kVideo);
+    tap(kVideo);
+    EXPECT_EQ(effectsPlayed("chat.mp3"), 2);
+    EXPECT_EQ(count("java", "method", "showVideoSponsorAdsMethod"), 2);
+    EXPECT_EQ(count("java", "method", "moreApps"), 0);
+    EXPECT_EQ(runningScreen(), "MainScreen");
+}
+
 struct MusicCase {
     const char* name;
     bool musicOn;
@@ -299,7 +349,7 @@ TEST_P(BadPhoto, GivesAnErrorLineAndNoPreview) {
     if (GetParam().corrupt) std::ofstream(path) << "not a picture";
     seconds(0.3);
     EXPECT_EQ(photoPreview(), nullptr);
-    EXPECT_GE(errorCount(), 1);
+    EXPECT_EQ(errorCount(), 1);
     bool named = false;
     for (auto& r : records) named |= r.ev == "error" && textOf(r, "msg").find("Corvalin_PS.png") != std::string::npos;
     EXPECT_TRUE(named);
