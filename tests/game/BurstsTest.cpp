@@ -5,7 +5,11 @@
 #include "GameFixture.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
+#include "frame/AppDelegate.h"
+#include "frame/Placement.h"
 #include "levels/spa/CompletionBursts.h"
+#include "levels/spa/ToolScene.h"
+#include "platform/JavaStandIn.h"
 
 namespace {
 
@@ -15,6 +19,9 @@ class BurstsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        platform::JavaStandIn::install();
+        director().setFrameSize({640, 1136});
+        AppDelegate::fitScreen();
         auto scene = eng::Scene::create();
         auto content = eng::Layer::create();
         layer = content.get();
@@ -91,6 +98,51 @@ TEST_F(BurstsTest, TheLevelEndCheersDropsStarsAndFiresTheFourBurstsHalfASecondAp
         frames(2);
         EXPECT_TRUE(bursts->endBurst(i)->isActive());
     }
+}
+
+TEST_F(BurstsTest, TheDrawnPatternIsOneOfAllThreeFromTheSharedRandomSource) {
+    int seen[4] = {0, 0, 0, 0};
+    for (int draw = 1; draw <= 90; ++draw) {
+        // A new point each time: the system that moved there tells the pattern.
+        const Vec2 p{float(draw), 400};
+        bursts->toolBurst(p);
+        int pattern = bursts->goldStars()->getPosition() == p ? 1
+                      : bursts->ring()->getPosition() == p   ? 2
+                      : bursts->confetti()->getPosition() == p ? 3
+                                                               : 0;
+        ASSERT_NE(pattern, 0) << draw;
+        ++seen[pattern];
+    }
+    for (int pattern = 1; pattern <= 3; ++pattern) EXPECT_GT(seen[pattern], 15) << pattern;
+    EXPECT_EQ(plays("PARTICLE1.mp3"), 90);
+}
+
+TEST_F(BurstsTest, TheSetWaitsStoppedInItsPlaces) {
+    const float s = scaleS();
+    const Vec2 park = ToolScene::kParkPoint;
+    struct Case {
+        eng::ParticleSystem* system;
+        float scale;
+        int z;
+        Vec2 at;
+    };
+    const std::vector<Case> cases = {
+        {bursts->goldStars(), s, 30, park},          {bursts->pinkStars(), 1.5f * s, 30, park},
+        {bursts->ring(), 1.5f * s, 30, park},        {bursts->confetti(), 1.5f * s, 30, park},
+        {bursts->fallingStars(), s, 30, {320, 1068}}, {bursts->endBurst(1), 1, 20, {231, 774}},
+        {bursts->endBurst(2), 1, 20, {538, 343}},    {bursts->endBurst(3), 1, 20, {533, 762}},
+        {bursts->endBurst(4), 1, 20, {211, 312}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        EXPECT_FALSE(c.system->isActive());
+        EXPECT_FLOAT_EQ(c.system->getScale(), c.scale);
+        EXPECT_EQ(c.system->getLocalZOrder(), c.z);
+        EXPECT_EQ(c.system->getPosition(), c.at);
+    }
+    EXPECT_EQ(bursts->endBurst(0), nullptr);
+    EXPECT_EQ(bursts->endBurst(5), nullptr);
 }
 
 }  // namespace

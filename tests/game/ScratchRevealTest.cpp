@@ -11,6 +11,7 @@
 #include "engine/Png.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "frame/Globals.h"
 #include "levels/spa/ScratchReveal.h"
 
 namespace {
@@ -119,6 +120,19 @@ TEST_F(ScratchRevealTest, TheAdScaleGoesBackOnOnlyWhenItIsARealSquash) {
         reveal->BrushStroke({10, 0}, {0, 0});
         EXPECT_FLOAT_EQ(scene->getScaleY(), c.sceneScaleY);
     }
+}
+
+TEST_F(ScratchRevealTest, TheSnapshotUsesEachNodesOwnPlaceAsIfTheLayerSatAtTheOrigin) {
+    // The layer stands where a wide screen puts it; the face is half size.
+    GameLayerPositionX = 40;
+    layer->setPosition(40, 0);
+    before.front()->setScale(0.5f);  // covers x 245 to 395
+    reveal->VisitMask(before, nullptr);
+    EXPECT_EQ(layer->getPosition(), (Vec2{40, 0}));
+    EXPECT_TRUE(near(at(mask(), 250, 568), kRed));
+    EXPECT_TRUE(near(at(mask(), 390, 568), kRed));
+    EXPECT_TRUE(near(at(mask(), 240, 568), kClear));
+    EXPECT_TRUE(near(at(mask(), 420, 568), kClear));  // not shifted by the layer's place
 }
 
 }  // namespace

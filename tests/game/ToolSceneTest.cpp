@@ -2,7 +2,9 @@
 // counts check points, tool 2 rubs, tool 3 scratches and ends the level.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "GameFixture.h"
 #include "engine/Director.h"
@@ -63,12 +65,16 @@ ToolSceneSetup fixtureSetup() {
     return s;
 }
 
+ToolSceneSetup tweakedSetup();
+
 class FixtureScene : public ToolScene {
 public:
     FixtureScene()
         : ToolScene(LevelFrame{.className = "FixtureScene", .analyticsName = "FixtureView",
                                .backgroundImage = "lodingscreen.png"},
-                    fixtureSetup()) {}
+                    tweakedSetup()) {}
+    // A change to the fixture's tables for the next scene built.
+    static inline std::function<void(ToolSceneSetup&)> tweak;
     int snapshots = 0;
     using ToolScene::finishTool;
 
@@ -79,6 +85,12 @@ protected:
     }
 };
 
+ToolSceneSetup tweakedSetup() {
+    ToolSceneSetup s = fixtureSetup();
+    if (FixtureScene::tweak) FixtureScene::tweak(s);
+    return s;
+}
+
 class ToolSceneTest : public GameTest {
 protected:
     void SetUp() override {
@@ -86,7 +98,13 @@ protected:
         platform::JavaStandIn::install();
         director().setFrameSize({640, 1136});
         AppDelegate::fitScreen();
+        rebuild(nullptr);
+    }
+    // A fresh fixture scene with its tables changed by `tweak`.
+    void rebuild(std::function<void(ToolSceneSetup&)> tweak) {
+        FixtureScene::tweak = std::move(tweak);
         auto scene = LevelScene::createLevelScene<FixtureScene>();
+        FixtureScene::tweak = nullptr;
         level = static_cast<FixtureScene*>(scene->getChildren().front().get());
         runScene(scene);
         records.clear();
@@ -279,6 +297,103 @@ TEST_F(ToolSceneTest, TheLevelEndRunsOncePerVisit) {
     level->LevelComplete();
     EXPECT_EQ(events("FixtureViewEnd"), 1);
     EXPECT_EQ(plays("cheer.mp3"), 1);
+}
+
+TEST_F(ToolSceneTest, APickResetsTheProbeScaleOnlyWhereTheSceneSaysSo) {
+    struct Case {
+        bool resetAtPick;
+        float toolScale;  // 0: the tool sets none
+        float expected;
+    };
+    for (const Case& c : {Case{true, 0, 1}, Case{true, 2.5f, 2.5f}, Case{false, 0, 3}, Case{false, 2.5f, 2.5f}}) {
+        SCOPED_TRACE(std::to_string(c.resetAtPick) + " " + std::to_string(c.toolScale));
+        rebuild([c](ToolSceneSetup& s) {
+            s.probeScaleResetAtPick = c.resetAtPick;
+            s.tools[0].probeScale = c.toolScale;
+        });
+        seconds(3);
+        level->getHitProbe()->setScale(3);  // what the last tool left
+        pickAt({100, 100});
+        ASSERT_TRUE(held());
+        EXPECT_FLOAT_EQ(level->getHitProbe()->getScale(), c.expected);
+        touch(TouchPhase::Ended, {100, 100});
+    }
+}
+
+TEST_F(ToolSceneTest, EachFormOfLettingGoBringsTheIconBackItsOwnWay) {
+    struct Case {
+        LetGo form;
+        bool locks;
+        const char* sound;  // nullptr: none
+        bool iconBackAtOnce;
+    };
+    for (const Case& c : {Case{LetGo::FlyBack, true, "Panel Entry.mp3", false},
+                          Case{LetGo::QuietSnapBack, false, nullptr, true},
+                          Case{LetGo::SnapBack, false, "Panel Exit.mp3", true}}) {
+        SCOPED_TRACE(int(c.form));
+        rebuild([c](ToolSceneSetup& s) { s.letGo = c.form; });
+        seconds(3);
+        pickAt({100, 100});
+        touch(TouchPhase::Moved, {100, 600});
+        ASSERT_EQ(level->getProgress(), 1);
+        records.clear();
+        touch(TouchPhase::Ended, {100, 600});
+
+        eng::Sprite* icon = level->panelTool(1);
+        EXPECT_FALSE(held());
+        EXPECT_EQ(level->isInputLocked(), c.locks);
+        EXPECT_EQ(plays("Panel Entry.mp3"), c.sound && std::string(c.sound) == "Panel Entry.mp3");
+        EXPECT_EQ(plays("Panel Exit.mp3"), c.sound && std::string(c.sound) == "Panel Exit.mp3");
+        EXPECT_EQ(icon->isVisible(), c.iconBackAtOnce);
+        EXPECT_EQ(icon->getNumberOfRunningActions() > 0, c.iconBackAtOnce);  // the pulse
+        EXPECT_EQ(level->moveTool(1)->getPosition() == ToolScene::kParkPoint, c.iconBackAtOnce);
+
+        seconds(0.55);  // a fly-back has landed on its icon
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_GT(icon->getNumberOfRunningActions(), 0);
+        EXPECT_EQ(level->moveTool(1)->getPosition(), ToolScene::kParkPoint);
+        EXPECT_EQ(icon->getOpacity(), 255);
+        seconds(0.3);
+        EXPECT_FALSE(level->isInputLocked());
+        EXPECT_EQ(level->getProgress(), 1);  // the count stays
+    }
+    // The snap-back that locks first, as some levels let go.
+    rebuild([](ToolSceneSetup& s) {
+        s.letGo = LetGo::SnapBack;
+        s.snapBackLocks = true;
+    });
+    seconds(3);
+    pickAt({100, 100});
+    touch(TouchPhase::Ended, {100, 100});
+    EXPECT_TRUE(level->isInputLocked());
+    EXPECT_TRUE(level->panelTool(1)->isVisible());
+    seconds(0.85);
+    EXPECT_FALSE(level->isInputLocked());
+}
+
+TEST_F(ToolSceneTest, AToolThatShutsTheEyesHoldsThemShutWhileHeld) {
+    rebuild([](ToolSceneSetup& s) {
+        s.eyes = EyesSpec{"Dummy.png", {319, 751}, 3};
+        s.tools[0].shutsEyes = true;
+    });
+    eng::Sprite* eyes = level->eyes()->eyeBlink();
+    seconds(3);
+    pickAt({100, 100});
+    seconds(4);
+    EXPECT_TRUE(eyes->isVisible());
+    EXPECT_EQ(eyes->getNumberOfRunningActions(), 0);
+    touch(TouchPhase::Ended, {100, 100});
+    EXPECT_GT(eyes->getNumberOfRunningActions(), 0);  // blinking again
+    seconds(1);
+
+    pickAt({100, 100});
+    EXPECT_EQ(eyes->getNumberOfRunningActions(), 0);
+    level->getHitProbe()->setScale(20);
+    touch(TouchPhase::Moved, {300, 600});  // finishes the tool
+    ASSERT_EQ(level->getCurrentTool(), 2);
+    EXPECT_GT(eyes->getNumberOfRunningActions(), 0);
+    seconds(0.5);
+    EXPECT_FALSE(eyes->isVisible());
 }
 
 }  // namespace

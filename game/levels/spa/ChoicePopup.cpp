@@ -55,6 +55,7 @@ eng::Sprite* ChoicePopup::choice(int k) const {
 }
 
 void ChoicePopup::open(eng::Sprite* icon) {
+    if (open_) return;
     open_ = true;
     icon->stopAllActions();
     icon->setOpacity(kClosed);
@@ -88,6 +89,10 @@ void ChoicePopup::choose(int k) {
 }
 
 void ChoicePopup::close(eng::Sprite* icon) {
+    // A quick choice can close it before the drop-in and the dimming are
+    // over; they must not fight the way back.
+    layer_->stopAllActions();
+    dim_->stopAllActions();
     dim_->runAction(eng::FadeTo::create(0.5f, 0));
     eng::Audio::get().playEffect("close_popup.mp3");
     layer_->runAction(eng::EaseBackIn::create(eng::MoveTo::create(1, {GameLayerPositionX, kWaitY})));

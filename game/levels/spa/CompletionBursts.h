@@ -10,8 +10,9 @@
 
 class CompletionBursts {
 public:
-    // The tool bursts and the falling stars go into `burstParent`, the end
-    // bursts into `endParent`; positions are points of those nodes.
+    // The tool bursts go into `burstParent`, the falling stars into
+    // `starParent`, the end bursts into `endParent`; positions are points of
+    // those nodes.
     CompletionBursts(eng::Node* burstParent, eng::Node* starParent, eng::Node* endParent);
     CompletionBursts(const CompletionBursts&) = delete;
     CompletionBursts& operator=(const CompletionBursts&) = delete;

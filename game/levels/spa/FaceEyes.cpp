@@ -21,3 +21,17 @@ void FaceEyes::ResetEyeBlick() {
     eyeBlink_->runAction(eng::Forever(
         eng::Seq(eng::Show::create(), eng::Delay(0.2f), eng::Hide::create(), eng::Delay(3))));
 }
+
+void FaceEyes::followWith(eng::Node* eyeBall) {
+    eyeBall_ = eyeBall;
+    if (eyeBall_) eyeBallHome_ = eyeBall_->getPosition();
+}
+
+void FaceEyes::follow(eng::Vec2 touchDelta) {
+    if (!eyeBall_) return;
+    eyeBall_->setPosition(eyeBall_->getPosition() + touchDelta * kFollowShare);
+}
+
+void FaceEyes::lookHome() {
+    if (eyeBall_) eyeBall_->setPosition(eyeBallHome_);
+}

@@ -10,6 +10,9 @@ constexpr int kHeadClickZ = 20;
 constexpr int kArrowZ = 10;
 constexpr int kHeadMoveZ = 10;
 
+// A small hop on the spot, once a second, for as long as the arrow lives.
+void bob(eng::Node* arrow) { arrow->runAction(eng::Forever(eng::JumpBy::create(1, {0, 0}, 10, 1))); }
+
 }  // namespace
 
 ToolHints::ToolHints(eng::Node* gameLayer, int ringZ) {
@@ -35,7 +38,7 @@ ToolHints::ToolHints(eng::Node* gameLayer, int ringZ) {
         auto arrow = eng::Sprite::create("common_ArrowIndication.png");
         arrow->setPosition(park);
         gameLayer->addChild(arrow, kArrowZ);
-        arrow->runAction(eng::Forever(eng::JumpBy::create(1, {0, 0}, 10, 1)));
+        bob(arrow.get());
         slot = arrow.get();
     }
 
@@ -62,11 +65,38 @@ void ToolHints::showRing(int i, eng::Vec2 at) {
     }
 }
 
-void ToolHints::hideRings() {
-    for (eng::Sprite* ring : rings_) {
+void ToolHints::hideRing(int i) {
+    if (eng::Sprite* ring = roundIndicator(i)) {
         ring->setVisible(false);
         ring->setPosition(ToolScene::kParkPoint);
     }
+}
+
+void ToolHints::showTapHint(eng::Vec2 at) {
+    headClick_->setPosition(at);
+    headClick_->setVisible(true);
+}
+
+void ToolHints::hideTapHint() { headClick_->setVisible(false); }
+
+void ToolHints::placeArrow(int i, eng::Vec2 at) {
+    if (eng::Sprite* arrow = arrowIndication(i)) bobAt(arrow, at);
+}
+
+void ToolHints::parkArrows() {
+    for (eng::Sprite* arrow : arrows_) bobAt(arrow, ToolScene::kParkPoint);
+}
+
+void ToolHints::bobAt(eng::Sprite* arrow, eng::Vec2 at) {
+    // Moved mid-hop, the running hop would keep its lift as an offset and
+    // leave the arrow below the spot for good: the hop starts again there.
+    arrow->stopAllActions();
+    arrow->setPosition(at);
+    bob(arrow);
+}
+
+void ToolHints::hideRings() {
+    for (int i = 1; i <= kRings; ++i) hideRing(i);
 }
 
 void ToolHints::CallIndication(eng::Vec2 from, eng::Vec2 to) {

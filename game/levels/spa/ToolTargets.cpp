@@ -71,8 +71,10 @@ bool ToolTargets::wipeDrops(const eng::Node* probe, int threshold, int& progress
     return false;
 }
 
-void ToolTargets::showAllDrops() {
-    for (eng::Sprite* drop : drops_) drop->setVisible(true);
+void ToolTargets::showAllDrops() { showDrops(waterDropCount()); }
+
+void ToolTargets::showDrops(int count) {
+    for (int k = 1; k <= count && k <= waterDropCount(); ++k) waterDrop(k)->setVisible(true);
 }
 
 bool ToolTargets::fillRamp(eng::Node* target, const eng::Node* probe, int step) {
@@ -95,5 +97,12 @@ bool ToolTargets::RubSound(eng::Node* limiter, const std::string& sound, float g
     if (limiter->getNumberOfRunningActions() > 0) return false;
     limiter->runAction(eng::Delay(gap));
     eng::Audio::get().playEffect(sound);
+    return true;
+}
+
+bool ToolTargets::RubParticle(eng::ParticleSystem* particle, float gap) {
+    if (particle->getNumberOfRunningActions() > 0) return false;
+    particle->runAction(eng::Delay(gap));
+    particle->resetSystem();
     return true;
 }

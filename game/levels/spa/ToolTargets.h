@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
 
@@ -33,6 +34,8 @@ public:
     // The same scan over the visible drops, each wiped drop hidden.
     bool wipeDrops(const eng::Node* probe, int threshold, int& progress);
     void showAllDrops();
+    // Drops 1..count shown, for a level whose last drops never appear.
+    void showDrops(int count);
 
     // One move of a ramp over `target`; true only in the move that makes it
     // done, so a finished target never counts twice.
@@ -41,6 +44,9 @@ public:
     // Plays `sound` once when `limiter` runs no action, and makes it wait
     // `gap` seconds before the next; true when it played.
     static bool RubSound(eng::Node* limiter, const std::string& sound, float gap);
+    // The same pace for a rub particle: restarted only when it runs no
+    // action, then it waits `gap` seconds itself; true when restarted.
+    static bool RubParticle(eng::ParticleSystem* particle, float gap);
     static bool meets(const eng::Node* a, const eng::Node* b);
 
     // 1-based; nullptr outside.
