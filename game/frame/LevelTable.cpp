@@ -4,12 +4,13 @@
 #include <iterator>
 
 #include "engine/Director.h"
+#include "levels/spa/SpaView.h"
 
 namespace {
 
 // Each level joins the game by filling in its row.
 LevelRow levelRows[] = {
-    {1, nullptr},   // SpaView
+    {1, &SpaView::createScene},  // SpaView
     {2, nullptr},   // HandManicureView
     {3, nullptr},   // LegPedicureView
     {4, nullptr},   // GirlBackSpaView

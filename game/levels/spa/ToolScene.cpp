@@ -97,6 +97,7 @@ void ToolScene::buildContent() {
     eng::Node* burstParent = setup_.burstsOnLevelLayer ? static_cast<eng::Node*>(this) : gameLayer;
     eng::Node* starParent = setup_.fallingStarsOnLevelLayer ? static_cast<eng::Node*>(this) : gameLayer;
     bursts_ = std::make_unique<CompletionBursts>(burstParent, starParent, gameLayer);
+    buildAfterPanel();
 }
 
 // ---------------------------------------------------------------- panel
@@ -196,7 +197,7 @@ bool ToolScene::pick(eng::Vec2 p) {
         scratch_->startStroke(p);
     }
     setUpTool(t, p);
-    icon->setVisible(false);
+    if (!spec.iconStaysAtPick) icon->setVisible(false);
     eng::Sprite* held = moveTool(t);
     held->setVisible(true);
     held->setPosition(p + spec.pickOffset);
@@ -208,7 +209,7 @@ void ToolScene::carry(eng::Vec2 p) {
     const int t = currentTool;
     const ToolSpec& spec = *toolSpec(t);
     moveTool(t)->setPosition(p + spec.moveOffset);
-    hitProbe->setPosition(p + spec.probeOffset);
+    if (spec.movesProbe) hitProbe->setPosition(p + spec.probeOffset);
     carryRule(t, p);
 }
 

@@ -72,6 +72,8 @@ struct ToolSpec {
     float stageDelay = 0.5f;    // NextStage: the next icon opens this long after
     float advanceDelay = 0;     // AfterLock
     bool opensNextStage = true;  // NextStage opens the next icon
+    bool iconStaysAtPick = false;  // the icon keeps showing while its tool is held
+    bool movesProbe = true;  // false: the probe stays where it is while carried
 };
 
 struct StageExit {
@@ -153,6 +155,7 @@ public:
     int getToolStage() const { return toolStage; }
     int getProgress() const { return progressCount; }
     bool isHeld() const;
+    bool isPopupOpen() const { return popupTool_ != 0; }
 
     void ToolEnter() override;
     void WhichToolOpen() override;
@@ -174,6 +177,9 @@ protected:
     void buildContent() final;
     // The level's figure and props, before the panel is built.
     virtual void buildLevel() {}
+    // The level's own additions once the panel, targets, hints, popups and
+    // bursts are built.
+    virtual void buildAfterPanel() {}
 
     void touchBegan(eng::Vec2 p) override;
     void touchMoved(eng::Vec2 p) override;
