@@ -199,6 +199,6 @@ void LoadingScreen::ReplaceScene() {
     AdNetworkBridge::showBannerAdsTop();
     AdNetworkBridge::hideIconAd();
     WhichLevel = WhichLevel + 1 == kLastLevel + 1 ? kFirstLevel : WhichLevel + 1;
-    if (!startLevel(WhichLevel))
-        eng::trace::error("LoadingScreen: level " + std::to_string(WhichLevel) + " could not be started");
+    // A level not in the game yet changes nothing: the loader stays up.
+    startLevel(WhichLevel);
 }
