@@ -4,6 +4,11 @@
 #include <iterator>
 
 #include "engine/Director.h"
+#include "levels/spa/BoyBackSpaView.h"
+#include "levels/spa/GirlBackSpaView.h"
+#include "levels/spa/BoySpaView.h"
+#include "levels/spa/HandManicureView.h"
+#include "levels/spa/LegPedicureView.h"
 #include "levels/spa/SpaView.h"
 
 namespace {
@@ -11,11 +16,11 @@ namespace {
 // Each level joins the game by filling in its row.
 LevelRow levelRows[] = {
     {1, &SpaView::createScene},  // SpaView
-    {2, nullptr},   // HandManicureView
-    {3, nullptr},   // LegPedicureView
-    {4, nullptr},   // GirlBackSpaView
-    {5, nullptr},   // BoyBackSpaView
-    {6, nullptr},   // BoySpaView
+    {2, &HandManicureView::createScene},  // HandManicureView
+    {3, &LegPedicureView::createScene},  // LegPedicureView
+    {4, &GirlBackSpaView::createScene},  // GirlBackSpaView
+    {5, &BoyBackSpaView::createScene},  // BoyBackSpaView
+    {6, &BoySpaView::createScene},  // BoySpaView
     {7, nullptr},   // GirlHaldiView
     {8, nullptr},   // BoyHaldiView
     {9, nullptr},   // HandMahendiView
