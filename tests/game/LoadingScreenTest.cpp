@@ -104,13 +104,15 @@ TEST_F(LoaderTest, ThreeSecondsInTheLevelAfterThePlayedOneStarts) {
     }
 }
 
-TEST_F(LoaderTest, ALevelNotInTheGameLeavesTheLoaderUpWithAnErrorLine) {
+TEST_F(LoaderTest, ALevelNotInTheGameChangesNothing) {
+    // An empty row, whichever levels have joined the table.
+    ScopedLevelRow row(5, nullptr);
     WhichLevel = 4;
     openLoader();
     seconds(3.5);
     EXPECT_EQ(WhichLevel, 5);
     EXPECT_EQ(runningName(), "LoadingScreen");
-    EXPECT_EQ(errorMessages(), std::vector<std::string>{"LoadingScreen: level 5 could not be started"});
+    EXPECT_EQ(errorCount(), 0);
 }
 
 TEST_F(LoaderTest, AdCallsComeInOrderAtEntryAndAtTheEnd) {
