@@ -4,15 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
 #include "Pixels.h"
+#include "ToolLevelFixture.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "frame/LevelTable.h"
 #include "frame/Placement.h"
 #include "levels/spa/BoyBackSpaView.h"
 #include "levels/spa/GirlBackSpaView.h"
-#include "platform/JavaStandIn.h"
 
 namespace {
 
@@ -33,52 +32,16 @@ public:
 };
 
 template <class Level>
-class BackSpaTest : public GameTest {
+class BackSpaTest : public ToolLevelTest<At<Level>> {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
-        auto scene = LevelScene::createLevelScene<At<Level>>();
-        level = static_cast<At<Level>*>(scene->getChildren().front().get());
-        runScene(scene);
-    }
-    void touch(TouchPhase phase, Vec2 content) {
-        director().queueTouch(phase, director().convertToUI(level->getGameLayer()->convertToWorldSpace(content)));
-        frames(1);
-    }
-    void tap(Vec2 p) {
-        touch(TouchPhase::Began, p);
-        touch(TouchPhase::Ended, p);
-    }
-    // n moves around p, one unit apart so each is a real move.
-    void rub(Vec2 p, int n) {
-        for (int i = 0; i < n; ++i) touch(TouchPhase::Moved, {p.x + float(i % 2), p.y});
-    }
-    void startAt(int tool, int stage) {
-        seconds(2);
-        level->jumpTo(tool, stage);
-        seconds(2.5);
-        records.clear();
-    }
-    Vec2 slot(int t) const { return level->toolSpec(t)->slot; }
     // Moves the finger so the probe (finger + (0, 50)) visits every check
     // point in turn.
     void rubCheckPoints() {
-        for (int k = 1; k <= level->targets().checkPointCount() && level->isHeld(); ++k) {
-            Vec2 at = level->targets().checkPoint(k)->getPosition();
-            touch(TouchPhase::Moved, {at.x, at.y - 50});
+        for (int k = 1; k <= this->level->targets().checkPointCount() && this->level->isHeld(); ++k) {
+            Vec2 at = this->level->targets().checkPoint(k)->getPosition();
+            this->touch(TouchPhase::Moved, {at.x, at.y - 50});
         }
     }
-    bool logged(const std::string& name) const {
-        for (auto& r : records)
-            if (r.ev == "event")
-                if (auto* f = r.field("name"); f && f->toJson() == eng::jsonEscape(name)) return true;
-        return false;
-    }
-
-    At<Level>* level = nullptr;
 };
 
 using Levels = ::testing::Types<GirlBackSpaView, BoyBackSpaView>;

@@ -3,55 +3,21 @@
 
 #include <string>
 
-#include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "frame/LevelTable.h"
 #include "levels/spa/BoySpaView.h"
-#include "platform/JavaStandIn.h"
 
 namespace {
 
 using eng::TouchPhase;
 using eng::Vec2;
 
-// Jumps straight to a tool, as if the tools before it were done.
-class BoySpaAt : public BoySpaView {
-public:
-    void jumpTo(int tool, int stage) {
-        currentTool = tool;
-        toolStage = stage;
-        progressCount = 0;
-        ToolEnter();
-        scheduleOnce([this](float) { WhichToolOpen(); }, 2, "WhichToolOpen");
-    }
-};
+using BoySpaAt = JumpingLevel<BoySpaView>;
 
-class BoySpaViewTest : public GameTest {
+class BoySpaViewTest : public ToolLevelTest<BoySpaAt> {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
-        auto scene = LevelScene::createLevelScene<BoySpaAt>();
-        level = static_cast<BoySpaAt*>(scene->getChildren().front().get());
-        runScene(scene);
-    }
-    void touch(TouchPhase phase, Vec2 content) {
-        director().queueTouch(phase, director().convertToUI(level->getGameLayer()->convertToWorldSpace(content)));
-        frames(1);
-    }
-    // n moves around p, one unit apart so each is a real move.
-    void rub(Vec2 p, int n) {
-        for (int i = 0; i < n; ++i) touch(TouchPhase::Moved, {p.x + float(i % 2), p.y});
-    }
-    void startAt(int tool, int stage) {
-        seconds(2);
-        level->jumpTo(tool, stage);
-        seconds(2.5);
-        records.clear();
-    }
     void pickAt(int t) { touch(TouchPhase::Began, level->toolSpec(t)->slot); }
     int metCheckPoints() const {
         int n = 0;
@@ -65,22 +31,6 @@ protected:
             if (level->targets().waterDrop(k)->isVisible()) ++n;
         return n;
     }
-    int plays(const std::string& file) const {
-        int n = 0;
-        for (auto& r : records)
-            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
-                std::get<std::string>(r.field("file")->storage()) == file)
-                ++n;
-        return n;
-    }
-    bool logged(const std::string& name) const {
-        for (auto& r : records)
-            if (r.ev == "event")
-                if (auto* f = r.field("name"); f && f->toJson() == eng::jsonEscape(name)) return true;
-        return false;
-    }
-
-    BoySpaAt* level = nullptr;
 };
 
 TEST_F(BoySpaViewTest, RowSixStartsTheLevelAndOnlyTheClothSlidesIn) {

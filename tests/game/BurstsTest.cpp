@@ -2,43 +2,24 @@
 // second burst on the same system, and the level-end timeline.
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "frame/Placement.h"
 #include "levels/spa/CompletionBursts.h"
 #include "levels/spa/ToolScene.h"
-#include "platform/JavaStandIn.h"
 
 namespace {
 
 using eng::Vec2;
 
-class BurstsTest : public GameTest {
+class BurstsTest : public LayerTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
-        auto scene = eng::Scene::create();
-        auto content = eng::Layer::create();
-        layer = content.get();
-        scene->addChild(content);
-        runScene(scene);
+        LayerTest::SetUp();
         bursts = std::make_unique<CompletionBursts>(layer, layer, layer);
     }
-    int plays(const std::string& file) const {
-        int n = 0;
-        for (auto& r : records)
-            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
-                std::get<std::string>(r.field("file")->storage()) == file)
-                ++n;
-        return n;
-    }
-
-    eng::Layer* layer = nullptr;
     std::unique_ptr<CompletionBursts> bursts;
 };
 

@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
-#include "engine/Png.h"
-#include "engine/SoftwareRenderer.h"
+#include "ToolLevelFixture.h"
 #include "frame/AppDelegate.h"
 #include "frame/Exit_PopUp_Ad_View.h"
 #include "frame/Globals.h"
@@ -300,15 +297,7 @@ TEST_F(ExitPopupTest, APictureOfThePopupOverThePausedLevel) {
     startLevel();
     ASSERT_NE(pressHome(), nullptr);
     frames(1);
-    eng::SoftwareRenderer renderer;
-    director().setRenderer(&renderer);
-    director().drawScene();
-    const eng::Canvas* frame = renderer.frame();
-    ASSERT_NE(frame, nullptr);
-    std::filesystem::path out = std::filesystem::temp_directory_path() / "wedding-loader-shots";
-    std::filesystem::create_directories(out);
-    std::string why;
-    EXPECT_TRUE(eng::png::save(*frame, (out / "exit_popup.png").string(), &why)) << why;
+    expectShotSaved("exit_popup.png");
     EXPECT_EQ(errorCount(), 0);
 }
 

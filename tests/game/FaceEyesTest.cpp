@@ -2,28 +2,19 @@
 // them closed, and the eyeball that follows the finger and looks home.
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "levels/spa/FaceEyes.h"
-#include "platform/JavaStandIn.h"
 
 namespace {
 
 using eng::Vec2;
 
-class FaceEyesTest : public GameTest {
+class FaceEyesTest : public LayerTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
-        auto scene = eng::Scene::create();
-        auto content = eng::Layer::create();
-        layer = content.get();
-        scene->addChild(content);
-        runScene(scene);
+        LayerTest::SetUp();
         eyes = std::make_unique<FaceEyes>(layer, "Dummy.png", Vec2{319, 751}, 3);
     }
     // Checks the blink from now on: shown for 0.2 s, then hidden for 3 s,
@@ -41,7 +32,6 @@ protected:
         }
     }
 
-    eng::Layer* layer = nullptr;
     std::unique_ptr<FaceEyes> eyes;
 };
 

@@ -3,13 +3,10 @@
 // the icon ad, the two buttons, the logo fills, and a picture of it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
-#include "engine/Png.h"
-#include "engine/SoftwareRenderer.h"
+#include "ToolLevelFixture.h"
 #include "frame/AppDelegate.h"
 #include "frame/Globals.h"
 #include "frame/LevelTable.h"
@@ -249,15 +246,7 @@ TEST_F(LoaderTest, NextAtALevelEndLeadsThroughTheLoaderToTheFollowingLevel) {
 TEST_F(LoaderTest, APictureOfTheLoader) {
     openLoader();
     seconds(1.2);
-    eng::SoftwareRenderer renderer;
-    director().setRenderer(&renderer);
-    director().drawScene();
-    const eng::Canvas* frame = renderer.frame();
-    ASSERT_NE(frame, nullptr);
-    std::filesystem::path out = std::filesystem::temp_directory_path() / "wedding-loader-shots";
-    std::filesystem::create_directories(out);
-    std::string why;
-    EXPECT_TRUE(eng::png::save(*frame, (out / "loader.png").string(), &why)) << why;
+    expectShotSaved("loader.png");
     EXPECT_EQ(errorCount(), 0);
 }
 

@@ -4,31 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "frame/LevelTable.h"
 #include "frame/Placement.h"
 #include "levels/spa/HandManicureView.h"
 #include "levels/spa/LegPedicureView.h"
-#include "platform/JavaStandIn.h"
 
 namespace {
 
 using eng::TouchPhase;
 using eng::Vec2;
 
-// Jumps straight to a tool, as if the tools before it were done.
+// A level that can jump to a tool and end the design panel at will.
 template <class Level>
-class At : public Level {
+class At : public JumpingLevel<Level> {
 public:
-    void jumpTo(int tool, int stage) {
-        this->currentTool = tool;
-        this->toolStage = stage;
-        this->progressCount = 0;
-        this->ToolEnter();
-        this->scheduleOnce([this](float) { this->WhichToolOpen(); }, 2, "WhichToolOpen");
-    }
     // The design panel done with design k, as a player leaves it.
     void designChosen(int k) {
         this->chosenDesign = k;
@@ -36,18 +28,16 @@ public:
     }
 };
 
-class ManicureTest : public GameTest, public ::testing::WithParamInterface<int> {
+class ManicureTest : public ToolTouchTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
+        ToolTouchTest::SetUp();
         eng::Ptr<eng::Scene> scene = GetParam() == 2 ? LevelScene::createLevelScene<At<HandManicureView>>()
                                                      : LevelScene::createLevelScene<At<LegPedicureView>>();
         ASSERT_NE(scene, nullptr);
         node = scene->getChildren().front().get();
         level = static_cast<ManicureScene*>(node);
+        touchedLevel = level;
         runScene(scene);
     }
     void jumpTo(int tool, int stage) {
@@ -61,14 +51,6 @@ protected:
         if (GetParam() == 2) static_cast<At<HandManicureView>*>(node)->designChosen(k);
         else static_cast<At<LegPedicureView>*>(node)->designChosen(k);
     }
-    void touch(TouchPhase phase, Vec2 content) {
-        director().queueTouch(phase, director().convertToUI(level->getGameLayer()->convertToWorldSpace(content)));
-        frames(1);
-    }
-    void tap(Vec2 p) {
-        touch(TouchPhase::Began, p);
-        touch(TouchPhase::Ended, p);
-    }
     // One real move, a unit aside every other time.
     void moveAt(Vec2 p, int i) { touch(TouchPhase::Moved, {p.x + float(i % 2), p.y}); }
     // The finger that puts tool t's probe on `target`.
@@ -77,12 +59,6 @@ protected:
     Vec2 onScreen(eng::Node* node) const {
         eng::Size size = node->getContentSize();
         return level->getGameLayer()->convertToNodeSpace(node->convertToWorldSpace({size.width / 2, size.height / 2}));
-    }
-    bool logged(const std::string& name) const {
-        for (auto& r : records)
-            if (r.ev == "event")
-                if (auto* f = r.field("name"); f && f->toJson() == eng::jsonEscape(name)) return true;
-        return false;
     }
     void openDesignPanel() {
         jumpTo(2, 1);

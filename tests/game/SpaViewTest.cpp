@@ -4,78 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "frame/Globals.h"
 #include "frame/LevelTable.h"
 #include "levels/spa/SpaView.h"
-#include "platform/JavaStandIn.h"
 
 namespace {
 
 using eng::TouchPhase;
 using eng::Vec2;
 
-// Jumps straight to a tool, as if the tools before it were done.
-class SpaAt : public SpaView {
-public:
-    void jumpTo(int tool, int stage) {
-        currentTool = tool;
-        toolStage = stage;
-        progressCount = 0;
-        ToolEnter();
-        scheduleOnce([this](float) { WhichToolOpen(); }, 2, "WhichToolOpen");
-    }
-};
+using SpaAt = JumpingLevel<SpaView>;
 
-class SpaViewTest : public GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
-        auto scene = LevelScene::createLevelScene<SpaAt>();
-        level = static_cast<SpaAt*>(scene->getChildren().front().get());
-        runScene(scene);
-    }
-    void touch(TouchPhase phase, Vec2 content) {
-        director().queueTouch(phase, director().convertToUI(level->getGameLayer()->convertToWorldSpace(content)));
-        frames(1);
-    }
-    void tap(Vec2 p) {
-        touch(TouchPhase::Began, p);
-        touch(TouchPhase::Ended, p);
-    }
-    // n moves around p, one unit apart so each is a real move.
-    void rub(Vec2 p, int n) {
-        for (int i = 0; i < n; ++i) touch(TouchPhase::Moved, {p.x + float(i % 2), p.y});
-    }
-    void startAt(int tool, int stage) {
-        seconds(2);
-        level->jumpTo(tool, stage);
-        seconds(2.5);
-        records.clear();
-    }
-    Vec2 slot(int t) const { return level->toolSpec(t)->slot; }
-    int plays(const std::string& file) const {
-        int n = 0;
-        for (auto& r : records)
-            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
-                std::get<std::string>(r.field("file")->storage()) == file)
-                ++n;
-        return n;
-    }
-    bool logged(const std::string& name) const {
-        for (auto& r : records)
-            if (r.ev == "event")
-                if (auto* f = r.field("name"); f && f->toJson() == eng::jsonEscape(name)) return true;
-        return false;
-    }
-
-    SpaAt* level = nullptr;
-};
+class SpaViewTest : public ToolLevelTest<SpaAt> {};
 
 TEST_F(SpaViewTest, RowOneOfTheLevelTableStartsTheSpa) {
     ASSERT_TRUE(startLevel(1));

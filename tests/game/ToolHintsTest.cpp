@@ -6,12 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "levels/spa/ToolHints.h"
 #include "levels/spa/ToolScene.h"
-#include "platform/JavaStandIn.h"
 
 namespace {
 
@@ -19,22 +18,13 @@ using eng::Vec2;
 
 constexpr Vec2 kPark = ToolScene::kParkPoint;
 
-class ToolHintsTest : public GameTest {
+class ToolHintsTest : public LayerTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
-        auto scene = eng::Scene::create();
-        auto content = eng::Layer::create();
-        layer = content.get();
-        scene->addChild(content);
-        runScene(scene);
+        LayerTest::SetUp();
         hints = std::make_unique<ToolHints>(layer, 20);
     }
 
-    eng::Layer* layer = nullptr;
     std::unique_ptr<ToolHints> hints;
 };
 

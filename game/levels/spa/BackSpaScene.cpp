@@ -149,13 +149,6 @@ BackSpaScene::BackSpaScene(BackSpaLayout layout)
 
 // ---------------------------------------------------------------- building
 
-eng::Sprite* BackSpaScene::addArt(const std::string& image, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(design(at));
-    gameLayer->addChild(sprite, z);
-    return sprite.get();
-}
-
 eng::ParticleSystem* BackSpaScene::addRunning(eng::Node* parent, const std::string& file, Vec2 at, int z) {
     auto system = eng::ParticleSystem::create(file);
     system->setPosition(at);

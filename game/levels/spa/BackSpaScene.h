@@ -66,7 +66,6 @@ protected:
     void iconEntered(int t) override;
 
 private:
-    eng::Sprite* addArt(const std::string& image, eng::Vec2 at, int z = 0);
     eng::ParticleSystem* addRunning(eng::Node* parent, const std::string& file, eng::Vec2 at, int z);
     static eng::Ptr<eng::Action> handPulse();
 

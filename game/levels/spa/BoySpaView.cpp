@@ -9,6 +9,7 @@
 #include "engine/Audio.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
+#include "levels/spa/FaceSpaHelpers.h"
 
 namespace {
 
@@ -23,14 +24,10 @@ constexpr int kFaded = 10;
 constexpr float kHairCutGap = 0.3f;
 constexpr float kBeardBurstGap = 1.33f;
 
-void play(const std::string& sound) { eng::Audio::get().playEffect(sound); }
-void stopEffects() { eng::Audio::get().stopAllEffects(); }
-Vec2 design(Vec2 p) { return designPoint(p.x, p.y); }
-Vec2 design(float x, float y) { return designPoint(x, y); }
-std::string numbered(const char* pattern, int k) {
-    std::string name = pattern;
-    return name.replace(name.find("%d"), 2, std::to_string(k));
-}
+using face_spa::design;
+using face_spa::numbered;
+using face_spa::play;
+using face_spa::stopEffects;
 
 const Vec2 kNoseHairAt[BoySpaView::kNoseHairs] = {{276, 671}, {278, 668}, {284, 667}, {285, 663}, {288, 661},
                                                   {337, 667}, {335, 666}, {328, 664}, {327, 664}, {330, 664}};
@@ -204,13 +201,6 @@ eng::Sprite* BoySpaView::iconInsert(int t) const {
 }
 
 // ---------------------------------------------------------------- building
-
-eng::Sprite* BoySpaView::addArt(const std::string& image, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(design(at));
-    gameLayer->addChild(sprite, z);
-    return sprite.get();
-}
 
 eng::ParticleSystem* BoySpaView::addParticle(eng::Node* parent, const std::string& file, Vec2 at, int z, bool running) {
     auto system = eng::ParticleSystem::create(file);

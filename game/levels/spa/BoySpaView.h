@@ -66,11 +66,6 @@ protected:
     void applyVariant(int t, int k) override;
 
 private:
-    template <size_t N>
-    static eng::Sprite* at(const std::array<eng::Sprite*, N>& nodes, int k) {
-        return k >= 1 && k <= int(N) ? nodes[size_t(k - 1)] : nullptr;
-    }
-    eng::Sprite* addArt(const std::string& image, eng::Vec2 at, int z = 0);
     eng::ParticleSystem* addParticle(eng::Node* parent, const std::string& file, eng::Vec2 at, int z, bool running);
     void decoratePanel();
 

@@ -133,13 +133,6 @@ std::vector<std::string> ManicureScene::pullFrames() const {
 
 // ---------------------------------------------------------------- building
 
-eng::Sprite* ManicureScene::addArt(const std::string& image, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(design(at));
-    gameLayer->addChild(sprite, z);
-    return sprite.get();
-}
-
 eng::ParticleSystem* ManicureScene::addParticle(const std::string& file, Vec2 at, int z, bool running) {
     auto system = eng::ParticleSystem::create(file);
     system->setPosition(at);

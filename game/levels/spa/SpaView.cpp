@@ -8,6 +8,7 @@
 #include "engine/Audio.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
+#include "levels/spa/FaceSpaHelpers.h"
 
 namespace {
 
@@ -22,14 +23,10 @@ constexpr int kMachineFill = 4;
 constexpr int kRamp = 3;
 constexpr int kSteamMoves = 70;
 
-void play(const std::string& sound) { eng::Audio::get().playEffect(sound); }
-void stopEffects() { eng::Audio::get().stopAllEffects(); }
-Vec2 design(Vec2 p) { return designPoint(p.x, p.y); }
-Vec2 design(float x, float y) { return designPoint(x, y); }
-std::string numbered(const char* pattern, int k) {
-    std::string name = pattern;
-    return name.replace(name.find("%d"), 2, std::to_string(k));
-}
+using face_spa::design;
+using face_spa::numbered;
+using face_spa::play;
+using face_spa::stopEffects;
 
 const Vec2 kBrowAt[SpaView::kBrowHairs] = {
     {282, 798}, {271, 806}, {258, 810}, {248, 815}, {232, 821}, {215, 825}, {200, 825},
@@ -181,13 +178,6 @@ SpaView::SpaView()
 eng::Ptr<eng::Scene> SpaView::createScene() { return LevelScene::createLevelScene<SpaView>(); }
 
 // ---------------------------------------------------------------- building
-
-eng::Sprite* SpaView::addArt(const std::string& image, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(design(at));
-    gameLayer->addChild(sprite, z);
-    return sprite.get();
-}
 
 eng::ParticleSystem* SpaView::addRunning(eng::Node* parent, const std::string& file, Vec2 at, float scale, int z) {
     auto system = eng::ParticleSystem::create(file);

@@ -29,6 +29,13 @@ T* at1(const std::vector<T*>& table, int i) {
 
 ToolScene::ToolScene(LevelFrame frame, ToolSceneSetup setup) : LevelScene(std::move(frame)), setup_(std::move(setup)) {}
 
+eng::Sprite* ToolScene::addArt(const std::string& image, eng::Vec2 at, int z) {
+    auto sprite = eng::Sprite::create(image);
+    sprite->setPosition(designPoint(at.x, at.y));
+    gameLayer->addChild(sprite, z);
+    return sprite.get();
+}
+
 eng::Sprite* ToolScene::panelTool(int t) const { return at1(panelTools_, t); }
 eng::Sprite* ToolScene::moveTool(int t) const { return at1(moveTools_, t); }
 

@@ -172,6 +172,14 @@ public:
 protected:
     ToolScene(LevelFrame frame, ToolSceneSetup setup);
 
+    // Node k (1-based) of a level's row of sprites; nullptr outside the row.
+    template <size_t N>
+    static eng::Sprite* at(const std::array<eng::Sprite*, N>& nodes, int k) {
+        return k >= 1 && k <= int(N) ? nodes[size_t(k - 1)] : nullptr;
+    }
+    // A sprite of the level's art at a design point on the game layer.
+    eng::Sprite* addArt(const std::string& image, eng::Vec2 at, int z = 0);
+
     // Builds the panel, targets, hints, mask and bursts around the level's
     // own content (buildLevel).
     void buildContent() final;

@@ -1,0 +1,128 @@
+// Fixtures for the tool levels and their pieces: a phone-sized screen,
+// touches given in game-layer points, and looks into the recorded sounds
+// and analytics events.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "GameFixture.h"
+#include "engine/Director.h"
+#include "engine/Png.h"
+#include "engine/SoftwareRenderer.h"
+#include "frame/AppDelegate.h"
+#include "levels/spa/ToolScene.h"
+#include "platform/JavaStandIn.h"
+
+// Draws the running scene in software and saves it as `file` under the
+// temp folder's shot directory, for a person to look at.
+inline void expectShotSaved(const std::string& file) {
+    eng::SoftwareRenderer renderer;
+    eng::Director::get().setRenderer(&renderer);
+    eng::Director::get().drawScene();
+    const eng::Canvas* frame = renderer.frame();
+    ASSERT_NE(frame, nullptr);
+    std::filesystem::path out = std::filesystem::temp_directory_path() / "wedding-loader-shots";
+    std::filesystem::create_directories(out);
+    std::string why;
+    EXPECT_TRUE(eng::png::save(*frame, (out / file).string(), &why)) << why;
+}
+
+// A phone-sized screen with the Java stand-in, as the game runs on.
+class PhoneGameTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        platform::JavaStandIn::install();
+        director().setFrameSize({640, 1136});
+        AppDelegate::fitScreen();
+    }
+    int plays(const std::string& file) const {
+        int n = 0;
+        for (auto& r : records)
+            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
+                std::get<std::string>(r.field("file")->storage()) == file)
+                ++n;
+        return n;
+    }
+    bool logged(const std::string& name) const {
+        for (auto& r : records)
+            if (r.ev == "event")
+                if (auto* f = r.field("name"); f && f->toJson() == eng::jsonEscape(name)) return true;
+        return false;
+    }
+};
+
+// A running scene holding one empty layer, for one piece of a level alone.
+class LayerTest : public PhoneGameTest {
+protected:
+    void SetUp() override {
+        PhoneGameTest::SetUp();
+        auto scene = eng::Scene::create();
+        auto content = eng::Layer::create();
+        layer = content.get();
+        scene->addChild(content);
+        runScene(scene);
+    }
+
+    eng::Layer* layer = nullptr;
+};
+
+// Touches on a running tool level, in its game layer's points.
+class ToolTouchTest : public PhoneGameTest {
+protected:
+    void touch(eng::TouchPhase phase, eng::Vec2 content) {
+        director().queueTouch(phase,
+                              director().convertToUI(touchedLevel->getGameLayer()->convertToWorldSpace(content)));
+        frames(1);
+    }
+    void tap(eng::Vec2 p) {
+        touch(eng::TouchPhase::Began, p);
+        touch(eng::TouchPhase::Ended, p);
+    }
+    // n moves around p, one unit apart so each is a real move.
+    void rub(eng::Vec2 p, int n) {
+        for (int i = 0; i < n; ++i) touch(eng::TouchPhase::Moved, {p.x + float(i % 2), p.y});
+    }
+
+    ToolScene* touchedLevel = nullptr;
+};
+
+// Jumps straight to a tool, as if the tools before it were done.
+template <class Level>
+class JumpingLevel : public Level {
+public:
+    void jumpTo(int tool, int stage) {
+        this->currentTool = tool;
+        this->toolStage = stage;
+        this->progressCount = 0;
+        this->ToolEnter();
+        this->scheduleOnce([this](float) { this->WhichToolOpen(); }, 2, "WhichToolOpen");
+    }
+};
+
+// Level At (a tool level that can jump to a tool) running on a phone.
+template <class At>
+class ToolLevelTest : public ToolTouchTest {
+protected:
+    void SetUp() override {
+        ToolTouchTest::SetUp();
+        auto scene = LevelScene::createLevelScene<At>();
+        level = static_cast<At*>(scene->getChildren().front().get());
+        touchedLevel = level;
+        runScene(scene);
+    }
+    // Starts tool `tool` at `stage` once the opening has played, with the
+    // records cleared.
+    void startAt(int tool, int stage) {
+        seconds(2);
+        level->jumpTo(tool, stage);
+        seconds(2.5);
+        records.clear();
+    }
+    eng::Vec2 slot(int t) const { return level->toolSpec(t)->slot; }
+
+    At* level = nullptr;
+};
