@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "frame/Globals.h"
@@ -23,22 +24,11 @@ const std::array<std::string, ChoicePopup::kChoices> kChoiceImages = {"Dummy.png
 const Vec2 kChoiceAt[ChoicePopup::kChoices] = {{133, 674}, {315, 674}, {502, 674},
                                                {133, 410}, {315, 410}, {502, 410}};
 
-int plays(const std::vector<eng::TraceRecord>& records, const std::string& file) {
-    int n = 0;
-    for (auto& r : records)
-        if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
-            std::get<std::string>(r.field("file")->storage()) == file)
-            ++n;
-    return n;
-}
 
-class ChoicePopupTest : public GameTest {
+class ChoicePopupTest : public PhoneGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
+        PhoneGameTest::SetUp();
         // A wide, tall screen's offsets, so that the popup's targets show.
         GameLayerPositionX = 12;
         LongdeviceScaleYDiff = 30;
@@ -57,7 +47,6 @@ protected:
     }
     // Choice k's point in the level layer, wherever the popup is.
     Vec2 onChoice(int k) const { return popup->layer()->getPosition() + kChoiceAt[k - 1]; }
-    int plays(const std::string& file) const { return ::plays(records, file); }
 
     eng::Layer* level = nullptr;
     eng::Sprite* icon = nullptr;
@@ -185,13 +174,10 @@ protected:
     void applyVariant(int, int k) override { variants.push_back(k); }
 };
 
-class PopupSceneTest : public GameTest {
+class PopupSceneTest : public PhoneGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
+        PhoneGameTest::SetUp();
         auto scene = LevelScene::createLevelScene<PopupScene>();
         level = static_cast<PopupScene*>(scene->getChildren().front().get());
         runScene(scene);

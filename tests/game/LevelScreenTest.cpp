@@ -70,14 +70,6 @@ protected:
     }
     void tap(Vec2 p) { press(p, p); }
 
-    int timesPlayed(const std::string& file) const {
-        int n = 0;
-        for (auto& r : records)
-            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
-                std::get<std::string>(r.field("file")->storage()) == file)
-                ++n;
-        return n;
-    }
     // The Java methods called, then the scenes that started, in order.
     std::vector<std::string> javaAndScenes() const {
         std::vector<std::string> out;
@@ -140,7 +132,7 @@ TEST_F(LevelMap, AFingerOnTheGlidingMapStopsTheGlideAndDragsIt) {
     seconds(1);
     EXPECT_FLOAT_EQ(view->getContentOffset().y, before.y - 40);
     EXPECT_EQ(WhichLevel, 1);  // a drag is not a tap
-    EXPECT_EQ(timesPlayed("particle 1.mp3"), 0);
+    EXPECT_EQ(plays("particle 1.mp3"), 0);
 }
 
 TEST_F(LevelMap, ATapSelectsTheHouseUnderItWhenItMovedLessThanTheSlop) {
@@ -172,7 +164,7 @@ TEST_F(LevelMap, ATapSelectsTheHouseUnderItWhenItMovedLessThanTheSlop) {
         openMap(false);
         press(c.start, c.end);
         EXPECT_EQ(WhichLevel, c.selected);
-        EXPECT_EQ(timesPlayed("particle 1.mp3"), c.selected ? 1 : 0);
+        EXPECT_EQ(plays("particle 1.mp3"), c.selected ? 1 : 0);
         records.clear();
     }
 }
@@ -212,7 +204,7 @@ TEST_F(LevelMap, AHouseTapSavesTheOffsetAndStartsItsLevelAfterTheAds) {
     EXPECT_EQ(WhichLevel, 12);
     EXPECT_EQ(scroll_percentage_store, -3700);  // cut toward zero
     EXPECT_FALSE(map->mapView()->isTouchEnabled());
-    EXPECT_EQ(timesPlayed("particle 1.mp3"), 1);
+    EXPECT_EQ(plays("particle 1.mp3"), 1);
     seconds(0.35);
     EXPECT_TRUE(javaAndScenes().empty());
     seconds(0.1);  // 0.4 s after the tap
@@ -235,18 +227,18 @@ TEST_F(LevelMap, TapsDoNothingWhileTheMapIsLocked) {
     seconds(1.5);
     tap(housePoint(map, 20));  // within the first 1.55 s
     EXPECT_EQ(WhichLevel, 1);
-    EXPECT_EQ(timesPlayed("particle 1.mp3"), 0);
+    EXPECT_EQ(plays("particle 1.mp3"), 0);
 
     seconds(1.5);
     tap(housePoint(map, 1));
     EXPECT_EQ(WhichLevel, 1);
-    EXPECT_EQ(timesPlayed("particle 1.mp3"), 1);
+    EXPECT_EQ(plays("particle 1.mp3"), 1);
     seconds(1.5);  // within 2 s of the house tap
     tap(housePoint(map, 2));
     EXPECT_EQ(WhichLevel, 1);
-    EXPECT_EQ(timesPlayed("particle 1.mp3"), 1);
+    EXPECT_EQ(plays("particle 1.mp3"), 1);
     tap(map->home()->getPosition());
-    EXPECT_EQ(timesPlayed("click_btn.mp3"), 0);
+    EXPECT_EQ(plays("click_btn.mp3"), 0);
 }
 
 TEST_F(LevelMap, AHouseWhoseLevelCannotStartLeavesTheMapScrolling) {
@@ -267,13 +259,13 @@ TEST_F(LevelMap, HomeReactsOnceAndReturnsToTheTitleWithoutAdCalls) {
     records.clear();
     Vec2 home = map->home()->getPosition();
     touch(eng::TouchPhase::Began, home);
-    EXPECT_EQ(timesPlayed("click_btn.mp3"), 1);
+    EXPECT_EQ(plays("click_btn.mp3"), 1);
     EXPECT_EQ(map->home()->getOpacity(), 254);
     EXPECT_TRUE(map->isLocked());
     EXPECT_FALSE(map->mapView()->isTouchEnabled());
     touch(eng::TouchPhase::Ended, home);
     tap(home);
-    EXPECT_EQ(timesPlayed("click_btn.mp3"), 1);
+    EXPECT_EQ(plays("click_btn.mp3"), 1);
     seconds(0.5);
     EXPECT_TRUE(javaAndScenes().empty());
     seconds(0.1);  // 0.6 s after the press

@@ -69,13 +69,6 @@ protected:
             n += r.ev == "java" && std::get<std::string>(r.field("method")->storage()) == method;
         return n;
     }
-    int plays(const std::string& file) const {
-        int n = 0;
-        for (auto& r : records)
-            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play")
-                n += std::get<std::string>(r.field("file")->storage()) == file;
-        return n;
-    }
 
     platform::JavaStandIn* standIn = nullptr;
 };

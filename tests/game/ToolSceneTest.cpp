@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "frame/Globals.h"
@@ -91,13 +92,10 @@ ToolSceneSetup tweakedSetup() {
     return s;
 }
 
-class ToolSceneTest : public GameTest {
+class ToolSceneTest : public PhoneGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();
+        PhoneGameTest::SetUp();
         rebuild(nullptr);
     }
     // A fresh fixture scene with its tables changed by `tweak`.
@@ -115,14 +113,6 @@ protected:
     }
     // Picks the open tool at its slot.
     void pickAt(Vec2 p) { touch(TouchPhase::Began, p); }
-    int plays(const std::string& file) const {
-        int n = 0;
-        for (auto& r : records)
-            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
-                std::get<std::string>(r.field("file")->storage()) == file)
-                ++n;
-        return n;
-    }
     int events(const std::string& name) const {
         int n = 0;
         for (auto& r : records)

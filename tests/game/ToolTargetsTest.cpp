@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "ToolLevelFixture.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
@@ -20,13 +21,10 @@ namespace {
 
 using eng::Vec2;
 
-class ToolTargetsTest : public GameTest {
+class ToolTargetsTest : public PhoneGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        platform::JavaStandIn::install();
-        director().setFrameSize({640, 1136});
-        AppDelegate::fitScreen();  // design points as they are
+        PhoneGameTest::SetUp();  // design points as they are
         auto scene = eng::Scene::create();
         auto content = eng::Layer::create();
         layer = content.get();
@@ -39,14 +37,6 @@ protected:
         probe->setPosition(320, 568);
         probe->setScale(40);
         return probe;
-    }
-    int plays(const std::string& file) const {
-        int n = 0;
-        for (auto& r : records)
-            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
-                std::get<std::string>(r.field("file")->storage()) == file)
-                ++n;
-        return n;
     }
 
     eng::Layer* layer = nullptr;

@@ -52,6 +52,16 @@ protected:
         return out;
     }
 
+    // How many times the effect `file` was played.
+    int plays(const std::string& file) const {
+        int n = 0;
+        for (auto& r : records)
+            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
+                std::get<std::string>(r.field("file")->storage()) == file)
+                ++n;
+        return n;
+    }
+
     std::filesystem::path dataDir;
 
 private:

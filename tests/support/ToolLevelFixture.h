@@ -39,14 +39,6 @@ protected:
         director().setFrameSize({640, 1136});
         AppDelegate::fitScreen();
     }
-    int plays(const std::string& file) const {
-        int n = 0;
-        for (auto& r : records)
-            if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "play" &&
-                std::get<std::string>(r.field("file")->storage()) == file)
-                ++n;
-        return n;
-    }
     bool logged(const std::string& name) const {
         for (auto& r : records)
             if (r.ev == "event")
