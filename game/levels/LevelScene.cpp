@@ -6,11 +6,13 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Trace.h"
 #include "frame/AdNetworkBridge.h"
 #include "frame/BannerFit.h"
 #include "frame/Globals.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
+#include "levels/CompletionBursts.h"
 #include "platform/Analytics.h"
 
 namespace {
@@ -37,6 +39,8 @@ void addSparkle(eng::Node* parent, const char* file, int z) {
 }  // namespace
 
 LevelScene::LevelScene(LevelFrame frame) : frame_(std::move(frame)) { setName(frame_.className); }
+
+LevelScene::~LevelScene() = default;
 
 bool LevelScene::init() {
     // The engine's layer needs no initialisation of its own.
@@ -137,3 +141,33 @@ void LevelScene::onTouchesCancelled(eng::Touch* touch) {
 }
 
 void LevelScene::onKeyReleased(int) {}
+
+// ---------------------------------------------------------------- celebrations
+
+void LevelScene::buildBursts(eng::Node* burstParent, eng::Node* starParent) {
+    if (bursts_) return;
+    bursts_ = std::make_unique<CompletionBursts>(burstParent, starParent, gameLayer);
+}
+
+void LevelScene::Tool_Complete_Particle(eng::Vec2 pos, bool levelEnd) {
+    if (!bursts_) {
+        eng::trace::error(frame_.className + ": a celebration before its bursts were built");
+        return;
+    }
+    if (!levelEnd) {
+        bursts_->toolBurst(pos);
+        return;
+    }
+    LockInput(kLevelEndLock);
+    bursts_->levelEndBurst();
+}
+
+void LevelScene::LevelComplete() {
+    if (levelCompleted_) return;
+    levelCompleted_ = true;
+    eng::Size size = gameLayer->getContentSize();
+    Tool_Complete_Particle({size.width / 2, size.height / 2}, true);
+    NextBtnShow = true;
+    settingPanel->OpenSettingPanel();
+    platform::analytics::logEvent(analyticsName() + "End");
+}

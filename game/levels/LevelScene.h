@@ -7,11 +7,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
+#include "levels/CompletionBursts.h"
 
 class SettingPanel;
 
@@ -34,6 +36,17 @@ public:
     static constexpr float kFirstToolOpensAt = 1.5f;
     // Moves below this y of the content layer are taken as at it.
     static constexpr float kLowestMoveY = 150;
+    // Where idle sprites and particles wait, off screen.
+    static constexpr eng::Vec2 kParkPoint{100000, 100000};
+    // Opacity carries state in every kind of level: 255 the one icon or
+    // thumbnail that reacts, 254 one that is set aside, 150 a finished tool.
+    static constexpr int kOpacityOpen = 255;
+    static constexpr int kOpacityIdle = 254;
+    static constexpr int kOpacityUsed = 150;
+    // The tag of the icon whose tool the finger holds.
+    static constexpr int kTagInHand = 1;
+    // How long the level-end burst locks input.
+    static constexpr float kLevelEndLock = 0.5f;
 
     // A new level layer of type Level, initialised; nullptr when init fails.
     template <class Level>
@@ -53,7 +66,23 @@ public:
         return scene;
     }
 
+    LevelScene(const LevelScene&) = delete;
+    LevelScene& operator=(const LevelScene&) = delete;
+    ~LevelScene() override;
+
     virtual bool init();
+
+    // The celebrations every kind of level shares; the bursts must have
+    // been built (buildBursts) first. Without levelEnd: "PARTICLE1.mp3" and
+    // one of the three tool bursts at `pos`, a point of the bursts' parent.
+    // With it: "cheer.mp3", a short input lock, the falling stars and the
+    // four end bursts (pos plays no part).
+    void Tool_Complete_Particle(eng::Vec2 pos, bool levelEnd);
+    // The level's end: the end burst, Next allowed, the HUD opened and the
+    // "End" event; runs once per visit.
+    void LevelComplete();
+    bool isLevelCompleted() const { return levelCompleted_; }
+    CompletionBursts& bursts() const { return *bursts_; }
 
     // Runs a delay of `seconds` on the background, then `then` if given;
     // while the background runs any action the level's input is locked.
@@ -89,6 +118,10 @@ protected:
     // The level's own content, built between the background and the black
     // strip.
     virtual void buildContent() {}
+    // Builds the completion bursts, once, where the level's content needs
+    // them in its drawing order: the tool bursts into `burstParent`, the
+    // falling stars into `starParent`, the end bursts into the game layer.
+    void buildBursts(eng::Node* burstParent, eng::Node* starParent);
     // Run once, 1.0 s and 1.5 s after init.
     virtual void ToolEnter() {}
     virtual void WhichToolOpen() {}
@@ -114,4 +147,6 @@ protected:
 
 private:
     LevelFrame frame_;
+    std::unique_ptr<CompletionBursts> bursts_;
+    bool levelCompleted_ = false;
 };

@@ -7,7 +7,7 @@
 #include "engine/Director.h"
 #include "frame/AppDelegate.h"
 #include "frame/Placement.h"
-#include "levels/spa/CompletionBursts.h"
+#include "levels/CompletionBursts.h"
 #include "levels/spa/ToolScene.h"
 
 namespace {

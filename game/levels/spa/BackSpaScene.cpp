@@ -8,6 +8,11 @@
 #include "engine/Audio.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
+#include "levels/LevelHelpers.h"
+
+using level_helpers::design;
+using level_helpers::play;
+using level_helpers::stopEffects;
 
 namespace {
 
@@ -25,9 +30,6 @@ constexpr float kLeavingY = 104;  // every leaving icon slides out at slot 1's h
 constexpr float kFlyBackLock = 0.8f;
 constexpr Vec2 kPerfumeBurst{316, 484};
 
-void play(const std::string& sound) { eng::Audio::get().playEffect(sound); }
-void stopEffects() { eng::Audio::get().stopAllEffects(); }
-Vec2 design(Vec2 p) { return designPoint(p.x, p.y); }
 
 ToolSpec tool(const char* panel, const char* held, Vec2 slot) {
     ToolSpec t;

@@ -9,7 +9,7 @@
 #include "engine/Audio.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
-#include "levels/spa/FaceSpaHelpers.h"
+#include "levels/LevelHelpers.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ constexpr int kFaded = 10;
 constexpr float kHairCutGap = 0.3f;
 constexpr float kBeardBurstGap = 1.33f;
 
-using face_spa::design;
-using face_spa::numbered;
-using face_spa::play;
-using face_spa::stopEffects;
+using level_helpers::design;
+using level_helpers::numbered;
+using level_helpers::play;
+using level_helpers::stopEffects;
 
 const Vec2 kNoseHairAt[BoySpaView::kNoseHairs] = {{276, 671}, {278, 668}, {284, 667}, {285, 663}, {288, 661},
                                                   {337, 667}, {335, 666}, {328, 664}, {327, 664}, {330, 664}};

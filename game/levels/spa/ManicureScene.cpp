@@ -8,6 +8,12 @@
 #include "engine/Audio.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
+#include "levels/LevelHelpers.h"
+
+using level_helpers::design;
+using level_helpers::numbered;
+using level_helpers::play;
+using level_helpers::stopEffects;
 
 namespace {
 
@@ -26,14 +32,6 @@ constexpr int kBubblesAt = 20;
 constexpr int kDirtStep = 2;
 constexpr int kFadeFloor = 10;
 
-void play(const std::string& sound) { eng::Audio::get().playEffect(sound); }
-void stopEffects() { eng::Audio::get().stopAllEffects(); }
-Vec2 design(Vec2 p) { return designPoint(p.x, p.y); }
-Vec2 design(float x, float y) { return designPoint(x, y); }
-std::string numbered(const std::string& pattern, int k) {
-    std::string name = pattern;
-    return name.replace(name.find("%d"), 2, std::to_string(k));
-}
 std::string panelImage(int t) { return numbered("padicureview_PanelTool_%d.png", t); }
 std::string moveImage(int t) { return numbered("padicureview_move_Tool_%d.png", t); }
 std::string stripImage(int design) { return numbered("padicureview_PanelTool_2_%d.png", design); }

@@ -8,7 +8,7 @@
 #include "engine/Audio.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
-#include "levels/spa/FaceSpaHelpers.h"
+#include "levels/LevelHelpers.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ constexpr int kMachineFill = 4;
 constexpr int kRamp = 3;
 constexpr int kSteamMoves = 70;
 
-using face_spa::design;
-using face_spa::numbered;
-using face_spa::play;
-using face_spa::stopEffects;
+using level_helpers::design;
+using level_helpers::numbered;
+using level_helpers::play;
+using level_helpers::stopEffects;
 
 const Vec2 kBrowAt[SpaView::kBrowHairs] = {
     {282, 798}, {271, 806}, {258, 810}, {248, 815}, {232, 821}, {215, 825}, {200, 825},

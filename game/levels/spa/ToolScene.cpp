@@ -7,17 +7,18 @@
 #include "frame/Globals.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
+#include "levels/LevelHelpers.h"
 #include "platform/Analytics.h"
+
+using level_helpers::play;
 
 namespace {
 
 constexpr float kStageAnnounceGap = 0.5f;
 constexpr float kFlyBackLock = 0.8f;
 constexpr float kReturnSeconds = 0.5f;
-constexpr float kLevelEndLock = 0.5f;
 constexpr int kProbeZ = -50;
 
-void play(const std::string& sound) { eng::Audio::get().playEffect(sound); }
 
 template <class T>
 T* at1(const std::vector<T*>& table, int i) {
@@ -103,7 +104,7 @@ void ToolScene::buildContent() {
 
     eng::Node* burstParent = setup_.burstsOnLevelLayer ? static_cast<eng::Node*>(this) : gameLayer;
     eng::Node* starParent = setup_.fallingStarsOnLevelLayer ? static_cast<eng::Node*>(this) : gameLayer;
-    bursts_ = std::make_unique<CompletionBursts>(burstParent, starParent, gameLayer);
+    buildBursts(burstParent, starParent);
     buildAfterPanel();
 }
 
@@ -340,25 +341,6 @@ void ToolScene::advance(int t) {
         LevelComplete();
         break;
     }
-}
-
-void ToolScene::Tool_Complete_Particle(eng::Vec2 pos, bool levelEnd) {
-    if (!levelEnd) {
-        bursts_->toolBurst(pos);
-        return;
-    }
-    LockInput(kLevelEndLock);
-    bursts_->levelEndBurst();
-}
-
-void ToolScene::LevelComplete() {
-    if (levelCompleted_) return;
-    levelCompleted_ = true;
-    eng::Size size = gameLayer->getContentSize();
-    Tool_Complete_Particle({size.width / 2, size.height / 2}, true);
-    NextBtnShow = true;
-    settingPanel->OpenSettingPanel();
-    platform::analytics::logEvent(analyticsName() + "End");
 }
 
 // ---------------------------------------------------------------- popups

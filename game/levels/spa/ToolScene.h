@@ -19,7 +19,6 @@
 #include "engine/Sprite.h"
 #include "levels/LevelScene.h"
 #include "levels/spa/ChoicePopup.h"
-#include "levels/spa/CompletionBursts.h"
 #include "levels/spa/FaceEyes.h"
 #include "levels/spa/ScratchReveal.h"
 #include "levels/spa/ToolHints.h"
@@ -131,11 +130,6 @@ struct ToolSceneSetup {
 
 class ToolScene : public LevelScene {
 public:
-    static constexpr eng::Vec2 kParkPoint{100000, 100000};
-    static constexpr int kOpacityOpen = 255;
-    static constexpr int kOpacityIdle = 254;
-    static constexpr int kOpacityUsed = 150;
-    static constexpr int kTagInHand = 1;
     static constexpr float kExitX = -1000;
 
     // 1-based; nullptr outside the table.
@@ -147,7 +141,6 @@ public:
     ToolTargets& targets() const { return *targets_; }
     ToolHints& hints() const { return *hints_; }
     ScratchReveal& scratch() const { return *scratch_; }
-    CompletionBursts& bursts() const { return *bursts_; }
     FaceEyes* eyes() const { return eyes_.get(); }
     // 1-based; nullptr outside.
     ChoicePopup* popup(int i) const;
@@ -161,9 +154,6 @@ public:
     void WhichToolOpen() override;
     void NextTool();
     void NextStage(float delay, bool openNext = true);
-    void Tool_Complete_Particle(eng::Vec2 pos, bool levelEnd);
-    // The level's end; runs once per visit.
-    void LevelComplete();
 
     // The animations the panel uses.
     static eng::Ptr<eng::Action> OpenPulse();
@@ -246,9 +236,7 @@ private:
     std::unique_ptr<ToolTargets> targets_;
     std::unique_ptr<ToolHints> hints_;
     std::unique_ptr<ScratchReveal> scratch_;
-    std::unique_ptr<CompletionBursts> bursts_;
     std::unique_ptr<FaceEyes> eyes_;
     std::vector<std::unique_ptr<ChoicePopup>> popups_;
     int popupTool_ = 0;  // the tool whose popup is open
-    bool levelCompleted_ = false;
 };

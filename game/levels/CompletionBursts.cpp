@@ -1,4 +1,4 @@
-#include "levels/spa/CompletionBursts.h"
+#include "levels/CompletionBursts.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "engine/Random.h"
 #include "frame/Globals.h"
 #include "frame/Placement.h"
-#include "levels/spa/ToolScene.h"
+#include "levels/LevelScene.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void fireAt(eng::ParticleSystem* system, eng::Vec2 at) {
 
 CompletionBursts::CompletionBursts(eng::Node* burstParent, eng::Node* starParent, eng::Node* endParent) {
     const float s = scaleS();
-    const eng::Vec2 park = ToolScene::kParkPoint;
+    const eng::Vec2 park = LevelScene::kParkPoint;
     goldStars_ = addStopped(burstParent, "ToolCompleteParticle.plist", s, park, kBurstZ);
     pinkStars_ = addStopped(burstParent, "NewStarToomComptPart.plist", s * 1.5f, park, kBurstZ);
     ring_ = addStopped(burstParent, "RoundToolCompletionParticle.plist", s * 1.5f, park, kBurstZ);

@@ -1,0 +1,26 @@
+// Small helpers every level uses: effects, design points and numbered image
+// names. Levels write `using namespace level_helpers;` or name what they use.
+#pragma once
+
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Types.h"
+#include "frame/Placement.h"
+
+namespace level_helpers {
+
+inline void play(const std::string& sound) { eng::Audio::get().playEffect(sound); }
+inline void stopEffects() { eng::Audio::get().stopAllEffects(); }
+inline eng::Vec2 design(eng::Vec2 p) { return designPoint(p.x, p.y); }
+inline eng::Vec2 design(float x, float y) { return designPoint(x, y); }
+// `pattern` with its first "%d" replaced by k; a pattern without one is
+// returned as it is.
+inline std::string numbered(const std::string& pattern, int k) {
+    std::string name = pattern;
+    size_t at = name.find("%d");
+    if (at == std::string::npos) return name;
+    return name.replace(at, 2, std::to_string(k));
+}
+
+}  // namespace level_helpers
