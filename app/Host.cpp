@@ -51,13 +51,13 @@ std::string Host::defaultDataFolder() {
 bool Host::start(const HostOptions& options, std::string& error) {
     options_ = options;
     if (!options_.scriptPath.empty() && !loadScript(options_.scriptPath, script_, error)) return false;
+    // The script's awaits see the log from the launch on.
+    scriptRunning_ = !script_.empty();
 
     if (!options_.logPath.empty() && !log_->open(options_.logPath, error)) return false;
     eng::trace::setSink([this](const eng::TraceRecord& r) {
         log_->write(r);
-        if (r.ev == "event")
-            if (auto* name = r.field("name"))
-                if (auto* s = std::get_if<std::string>(&name->storage())) runner_.noteEvent(*s);
+        if (scriptRunning_) runner_.note(r, frame_);
     });
 
     if (options_.frames) frameLimit_ = *options_.frames;
@@ -175,6 +175,7 @@ int Host::run() {
     if (!script_.empty()) {
         std::string error;
         RunResult r = runner_.run(script_, *this, error);
+        scriptRunning_ = false;
         if (r == RunResult::Failed) {
             std::fprintf(stderr, "%s\n", error.c_str());
             status = 1;

@@ -75,6 +75,7 @@ private:
     int64_t frame_ = 0;
     int64_t frameLimit_ = -1;
     bool inBackground_ = false;
+    bool scriptRunning_ = false;  // the runner keeps the log's lines for its awaits
     bool started_ = false;
     bool shutDown_ = false;
     bool endLogged_ = false;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Script.h"
+
 namespace {
 
 constexpr int kLevelCount = 21;
@@ -32,17 +34,6 @@ bool parseWindow(const std::string& text, WindowSize& size) {
     if (!parseWhole(text.substr(0, x), w) || !parseWhole(text.substr(x + 1), h)) return false;
     if (w < 1 || h < 1 || w > kMaxWindowSide || h > kMaxWindowSide) return false;
     size = {w, h};
-    return true;
-}
-
-bool isJavaIdentifier(const std::string& s) {
-    if (s.empty()) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
-        bool digit = c >= '0' && c <= '9';
-        if (!letter && !(digit && i > 0)) return false;
-    }
     return true;
 }
 
@@ -128,8 +119,13 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         } else if (option == "--java-answer") {
             auto eq = value.find('=');
             std::string method = value.substr(0, eq);
-            if (eq == std::string::npos || !isJavaIdentifier(method) || eq + 1 == value.size()) {
+            if (eq == std::string::npos || method.empty() || eq + 1 == value.size()) {
                 error = malformed(option, "METHOD=TEXT (like bannerHeight=100)", value);
+                return false;
+            }
+            if (!isAnswerMethod(method)) {
+                error = option + ": '" + method + "' is not a query of the Java side (one of " +
+                        answerMethodsText() + ")";
                 return false;
             }
             std::string text = value.substr(eq + 1);
@@ -157,6 +153,8 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
 }
 
 std::string usageText() {
+    std::string kinds;
+    for (const std::string& line : logKindsText()) kinds += "    " + line + "\n";
     return "usage: wedding [options]\n"
            "\n"
            "With no options the game opens a window and plays.\n"
@@ -180,5 +178,24 @@ std::string usageText() {
            "                           (repeatable)\n"
            "  --help                   this text\n"
            "\n"
-           "An option given twice: the last one wins.\n";
+           "An option given twice: the last one wins.\n"
+           "\n"
+           "Script commands, one a line ('#' starts a comment):\n"
+           "  wait S, down X Y, move X Y [S], up, tap X Y, drag X1 Y1 X2 Y2 S, back,\n"
+           "  key CODE, shot NAME, background, foreground, sound-off, sound-on, cancel,\n"
+           "  native NAME, answer METHOD TEXT,\n"
+           "  await scene NAME [S], await event NAME [S], await KIND [FIELD=VALUE ...] [S],\n"
+           "  mark, none KIND [FIELD=VALUE ...]\n"
+           "native NAME takes one of:\n"
+           "  " + javaNativesText() + "\n"
+           "answer METHOD TEXT and --java-answer METHOD=TEXT take one of:\n"
+           "  " + answerMethodsText() + "\n"
+           "\n"
+           "An await runs frames until its scene runs or a log line after the mark\n"
+           "matches (S seconds, 120 by default; then the run fails) and moves the mark\n"
+           "past that line; mark moves it to the end of the log; none fails the run\n"
+           "on a matching line after it. A VALUE matches a field's whole text as the\n"
+           "log writes it (a string without quotes); '|' separates alternatives and\n"
+           "'*' stands for any run of characters. Log kinds and their fields:\n" +
+           kinds;
 }

@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+
+#include "platform/JavaStandIn.h"
+#include "platform/NativeCalls.h"
 
 namespace {
 
@@ -43,6 +47,31 @@ constexpr Syntax kSyntax[] = {
     {"answer", CommandKind::Answer, 2, SIZE_MAX, "answer METHOD TEXT"},
     {"await scene", CommandKind::AwaitScene, 1, 2, "await scene NAME [S]"},
     {"await event", CommandKind::AwaitEvent, 1, 2, "await event NAME [S]"},
+    {"mark", CommandKind::Mark, 0, 0, "mark"},
+};
+
+constexpr const char* kAwaitLineUsage = "await KIND [FIELD=VALUE ...] [S]";
+constexpr const char* kNoneUsage = "none KIND [FIELD=VALUE ...]";
+
+// The event log's kinds and their fields. A pattern may name only these, so
+// that a misspelt field fails when the script is read instead of making a
+// `none` check pass for ever.
+struct LogKind {
+    const char* name;
+    const char* fields;  // space-separated
+};
+
+constexpr LogKind kLogKinds[] = {
+    {"scene", "name"},
+    {"screen", "name"},
+    {"event", "name"},
+    {"java", "class method sig args ret"},
+    {"native", "name"},
+    {"sound", "op file loop id channel asked value"},
+    {"store", "op key type value"},
+    {"file", "path"},
+    {"error", "msg"},
+    {"end", ""},
 };
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -93,6 +122,65 @@ bool isPlainFileName(std::string_view name) {
            name.find("..") == std::string_view::npos;
 }
 
+const LogKind* findLogKind(std::string_view name) {
+    for (const LogKind& kind : kLogKinds)
+        if (name == kind.name) return &kind;
+    return nullptr;
+}
+
+std::string joined(const std::vector<std::string>& words, const char* between) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : between) + w;
+    return text;
+}
+
+std::string logKindNames() {
+    std::vector<std::string> names;
+    for (const LogKind& kind : kLogKinds) names.push_back(kind.name);
+    return joined(names, ", ");
+}
+
+// KIND [FIELD=VALUE ...], then seconds when `usage` is the await's.
+std::string parsePattern(const std::vector<std::string_view>& args, const char* usage,
+                         ScriptCommand& command) {
+    bool isAwait = command.kind == CommandKind::AwaitLine;
+    std::string_view verb = isAwait ? "await" : "none";
+    if (args.empty())
+        return "'" + std::string(verb) + "' needs a log kind (" + usage + "; kinds: " +
+               logKindNames() + ")";
+    const LogKind* kind = findLogKind(args[0]);
+    if (!kind)
+        return "'" + std::string(args[0]) + "' is not a log kind (" + logKindNames() + ")";
+    command.name = kind->name;
+    std::vector<std::string_view> fields = splitWords(kind->fields);
+    command.seconds = kDefaultAwaitSeconds;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string_view word = args[i];
+        size_t eq = word.find('=');
+        if (eq == std::string_view::npos) {
+            if (isAwait && i + 1 == args.size() && parseSeconds(word, command.seconds)) {
+                command.hasSeconds = true;
+                break;
+            }
+            return "'" + std::string(word) + "' is not FIELD=VALUE" +
+                   (isAwait && i + 1 == args.size() ? " nor a number of seconds from 0 to 86400"
+                                                     : "") +
+                   " (" + usage + ")";
+        }
+        std::string field(word.substr(0, eq)), value(word.substr(eq + 1));
+        if (std::find(fields.begin(), fields.end(), field) == fields.end())
+            return "'" + command.name + "' lines have no field '" + field + "' (" +
+                   (fields.empty() ? std::string("they have none")
+                                   : "fields: " + std::string(kind->fields)) +
+                   ")";
+        if (value.empty()) return "'" + field + "=' needs a value (" + usage + ")";
+        for (const auto& [seen, _] : command.fields)
+            if (seen == field) return "field '" + field + "' given twice";
+        command.fields.emplace_back(field, value);
+    }
+    return {};
+}
+
 std::string argumentCountText(const Syntax& syntax) {
     if (syntax.maxArgs == SIZE_MAX) return "at least " + std::to_string(syntax.minArgs);
     if (syntax.minArgs == syntax.maxArgs) return std::to_string(syntax.minArgs);
@@ -105,10 +193,23 @@ std::string parseLine(std::string_view line, ScriptCommand& command) {
     std::vector<std::string_view> words = splitWords(line);
     std::string name(words[0]);
     size_t firstArg = 1;
+    // `await scene NAME` and `await event NAME` are the short forms; with
+    // FIELD=VALUE pairs, or nothing, after the kind an await is on log lines.
+    bool shortForm = words.size() >= 3 && (words[1] == "scene" || words[1] == "event") &&
+                     words[2].find('=') == std::string_view::npos;
+    if (name == "await" && !shortForm) {
+        command.kind = CommandKind::AwaitLine;
+        if (words.size() >= 2 && !findLogKind(words[1]))
+            return "'await' must be followed by 'scene', 'event' or a log kind (" +
+                   logKindNames() + "): await scene NAME [S], await event NAME [S] or " +
+                   kAwaitLineUsage;
+        return parsePattern({words.begin() + 1, words.end()}, kAwaitLineUsage, command);
+    }
+    if (name == "none") {
+        command.kind = CommandKind::None;
+        return parsePattern({words.begin() + 1, words.end()}, kNoneUsage, command);
+    }
     if (name == "await") {
-        if (words.size() < 2 || (words[1] != "scene" && words[1] != "event"))
-            return "'await' must be followed by 'scene' or 'event' "
-                   "(await scene NAME [S] or await event NAME [S])";
         name += " " + std::string(words[1]);
         firstArg = 2;
     }
@@ -173,9 +274,17 @@ std::string parseLine(std::string_view line, ScriptCommand& command) {
             break;
         case CommandKind::Native:
             command.name = args[0];
+            if (!isJavaNative(command.name))
+                wrong = "'" + command.name + "' is not a native the Java side calls (one of " +
+                        javaNativesText() + ")";
             break;
         case CommandKind::Answer: {
             command.name = args[0];
+            if (!isAnswerMethod(command.name)) {
+                wrong = "'" + command.name + "' is not a query of the Java side (one of " +
+                        answerMethodsText() + ")";
+                break;
+            }
             // The text runs from its first word to the end of the line.
             size_t start = size_t(args[1].data() - line.data());
             command.text = trimRight(line.substr(start));
@@ -187,6 +296,9 @@ std::string parseLine(std::string_view line, ScriptCommand& command) {
             command.seconds = kDefaultAwaitSeconds;
             if (args.size() == 2) wrong = seconds(1);
             break;
+        case CommandKind::AwaitLine:
+        case CommandKind::None:  // parsed above
+        case CommandKind::Mark:
         case CommandKind::Up:
         case CommandKind::Back:
         case CommandKind::Background:
@@ -203,6 +315,59 @@ std::string parseLine(std::string_view line, ScriptCommand& command) {
 
 std::string commandPlace(const ScriptCommand& command) {
     return command.file + ":" + std::to_string(command.line) + ": ";
+}
+
+bool isJavaNative(const std::string& name) {
+    const auto& names = platform::javaNativeNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool isAnswerMethod(const std::string& method) {
+    const auto& methods = platform::JavaStandIn::queryMethods();
+    return std::find(methods.begin(), methods.end(), method) != methods.end();
+}
+
+std::string javaNativesText() { return joined(platform::javaNativeNames(), ", "); }
+std::string answerMethodsText() { return joined(platform::JavaStandIn::queryMethods(), ", "); }
+
+std::vector<std::string> logKindsText() {
+    std::vector<std::string> lines;
+    for (const LogKind& kind : kLogKinds)
+        lines.push_back(std::string(kind.name) + ": " + (*kind.fields ? kind.fields : "(no fields)"));
+    return lines;
+}
+
+namespace {
+// '*' stands for any run of characters, everything else for itself.
+bool globMatches(std::string_view pattern, std::string_view text) {
+    size_t p = 0, t = 0, starAt = std::string_view::npos, textAtStar = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            textAtStar = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            t = ++textAtStar;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+}  // namespace
+
+bool logValueMatches(const std::string& pattern, const std::string& text) {
+    std::string_view rest = pattern;
+    for (;;) {
+        size_t bar = rest.find('|');
+        if (globMatches(rest.substr(0, bar), text)) return true;
+        if (bar == std::string_view::npos) return false;
+        rest.remove_prefix(bar + 1);
+    }
 }
 
 bool parseScript(const std::string& text, const std::string& fileName,

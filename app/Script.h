@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Types.h"
@@ -25,6 +26,9 @@ enum class CommandKind {
     Answer,      // name is the method, text the answer
     AwaitScene,  // name, seconds (timeout)
     AwaitEvent,  // name, seconds (timeout)
+    AwaitLine,   // name is the log kind, fields what its line must hold; seconds (timeout)
+    Mark,        // the mark moves to the end of the log so far
+    None,        // name is the log kind, fields what no line since the mark may hold
 };
 
 struct ScriptCommand {
@@ -38,6 +42,8 @@ struct ScriptCommand {
     int keyCode = 0;
     std::string name;
     std::string text;
+    // FIELD=VALUE pairs of a log line pattern, in the order written.
+    std::vector<std::pair<std::string, std::string>> fields;
     bool operator==(const ScriptCommand&) const = default;
 };
 
@@ -57,3 +63,18 @@ std::vector<std::string> walkthroughOptions(const std::string& text);
 
 // "FILE:LINE: " for messages about a command.
 std::string commandPlace(const ScriptCommand& command);
+
+// The names `native` and `answer` (and --java-answer) accept, and the same
+// as text: "a, b, c".
+bool isJavaNative(const std::string& name);
+bool isAnswerMethod(const std::string& method);
+std::string javaNativesText();
+std::string answerMethodsText();
+
+// The event log's kinds and the fields each carries, for the awaits and
+// `none` checks on log lines: "sound: op file loop id channel asked value".
+std::vector<std::string> logKindsText();
+
+// Whether a VALUE of a log line pattern matches a field's text: '|' splits
+// alternatives, '*' in one stands for any run of characters.
+bool logValueMatches(const std::string& pattern, const std::string& text);

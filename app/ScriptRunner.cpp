@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "EventLog.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,11 +14,37 @@ std::string shortest(double value) {
     return std::string(buf, r.ptr);
 }
 
+// A field as a pattern's VALUE is written: a string without its quotes,
+// anything else as in the log.
+std::string fieldText(const eng::JsonValue& value) {
+    if (auto* s = std::get_if<std::string>(&value.storage())) return *s;
+    return value.toJson();
+}
+
+std::string patternText(const ScriptCommand& command) {
+    std::string text = command.name;
+    for (const auto& [field, value] : command.fields) text += " " + field + "=" + value;
+    return text;
+}
+
 }  // namespace
 
 int64_t framesFor(double seconds) { return std::llround(seconds * 60); }
 
-void ScriptRunner::noteEvent(const std::string& name) { events_.push_back(name); }
+bool lineMatches(const eng::TraceRecord& record, const std::string& kind,
+                 const std::vector<std::pair<std::string, std::string>>& fields) {
+    if (record.ev != kind) return false;
+    for (const auto& [field, value] : fields) {
+        const eng::JsonValue* got = record.field(field);
+        if (!got || !logValueMatches(value, fieldText(*got))) return false;
+    }
+    return true;
+}
+
+void ScriptRunner::note(const eng::TraceRecord& record, int64_t frame) {
+    std::lock_guard lock(linesMutex_);
+    lines_.push_back({record, frame});
+}
 
 RunResult ScriptRunner::run(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
                             std::string& error) {
@@ -58,18 +86,26 @@ ScriptRunner::Step ScriptRunner::glide(ScriptTarget& target, eng::Vec2 to, doubl
     return Step::Go;
 }
 
-bool ScriptRunner::takeEvent(const std::string& name) {
-    auto found = std::find(events_.begin() + long(eventCursor_), events_.end(), name);
-    if (found == events_.end()) return false;
-    eventCursor_ = size_t(found - events_.begin()) + 1;
-    return true;
+bool ScriptRunner::takeLine(const std::string& kind,
+                            const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::lock_guard lock(linesMutex_);
+    for (size_t i = mark_; i < lines_.size(); ++i) {
+        if (lineMatches(lines_[i].record, kind, fields)) {
+            mark_ = i + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 ScriptRunner::Step ScriptRunner::await(const ScriptCommand& command, ScriptTarget& target,
                                        std::string& error) {
-    bool forScene = command.kind == CommandKind::AwaitScene;
     auto arrived = [&] {
-        return forScene ? target.runningSceneName() == command.name : takeEvent(command.name);
+        switch (command.kind) {
+            case CommandKind::AwaitScene: return target.runningSceneName() == command.name;
+            case CommandKind::AwaitEvent: return takeLine("event", {{"name", command.name}});
+            default: return takeLine(command.name, command.fields);
+        }
     };
     int64_t limit = framesFor(command.seconds);
     for (int64_t ran = 0;; ++ran) {
@@ -77,9 +113,23 @@ ScriptRunner::Step ScriptRunner::await(const ScriptCommand& command, ScriptTarge
         if (ran >= limit) break;
         if (!target.stepFrame()) return Step::Stop;
     }
-    error = commandPlace(command) + "await " + (forScene ? "scene " : "event ") + command.name +
-            " timed out after " + shortest(command.seconds) + " s";
+    std::string what = command.kind == CommandKind::AwaitScene   ? "scene " + command.name
+                       : command.kind == CommandKind::AwaitEvent ? "event " + command.name
+                                                                 : patternText(command);
+    error = commandPlace(command) + "await " + what + " timed out after " +
+            shortest(command.seconds) + " s";
     return Step::Fail;
+}
+
+ScriptRunner::Step ScriptRunner::none(const ScriptCommand& command, std::string& error) {
+    std::lock_guard lock(linesMutex_);
+    for (size_t i = mark_; i < lines_.size(); ++i) {
+        if (!lineMatches(lines_[i].record, command.name, command.fields)) continue;
+        error = commandPlace(command) + "none " + patternText(command) + ": one came at " +
+                "t=" + formatLogTime(lines_[i].frame) + ": " + lines_[i].record.toJson();
+        return Step::Fail;
+    }
+    return Step::Go;
 }
 
 ScriptRunner::Step ScriptRunner::execute(const ScriptCommand& command, ScriptTarget& target,
@@ -146,7 +196,15 @@ ScriptRunner::Step ScriptRunner::execute(const ScriptCommand& command, ScriptTar
             return Step::Go;
         case CommandKind::AwaitScene:
         case CommandKind::AwaitEvent:
+        case CommandKind::AwaitLine:
             return await(command, target, error);
+        case CommandKind::Mark: {
+            std::lock_guard lock(linesMutex_);
+            mark_ = lines_.size();
+            return Step::Go;
+        }
+        case CommandKind::None:
+            return none(command, error);
     }
     return Step::Go;
 }

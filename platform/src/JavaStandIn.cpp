@@ -52,11 +52,14 @@ JavaStandIn::JavaStandIn() {
     action(kAdBridgeClass, "moreApps", "()V");
     action(kAdBridgeClass, "RewardVideoAD", "()V");
     action(kAdBridgeClass, "showIconAd", "(IIII)V");
-    query("isIconLoaded");
-    query("isLoadinterstitialAd");
-    query("bannerHeight");
+    for (const std::string& method : queryMethods()) query(method.c_str());
 
     due_.push_back({kRewardLoadSeconds, "nativeRewardAdLoaded"});
+}
+
+const std::vector<std::string>& JavaStandIn::queryMethods() {
+    static const std::vector<std::string> methods = {"isIconLoaded", "isLoadinterstitialAd", "bannerHeight"};
+    return methods;
 }
 
 bool JavaStandIn::setAnswer(const std::string& method, std::optional<std::string> text) {

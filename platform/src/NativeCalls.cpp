@@ -44,4 +44,10 @@ bool callNative(const std::string& name) {
     return bool(fn);
 }
 
+const std::vector<std::string>& javaNativeNames() {
+    static const std::vector<std::string> names = {"nativeRewardAdLoaded", "nativeRewardAdFailedToLoad",
+                                                   "nativeUserEarnedReward", "soundOff", "soundOn"};
+    return names;
+}
+
 }  // namespace platform

@@ -95,9 +95,31 @@ TEST_F(HostRun, AwaitThatTimesOutFailsTheRun) {
 }
 
 TEST_F(HostRun, MalformedScriptRunsNothing) {
-    std::string script = tempFolder.writeFile("s.txt", "wait 1\nfly 3 4\n");
-    EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), 2);
-    EXPECT_FALSE(fs::exists(dir / "data"));
+    for (const char* bad : {"fly 3 4", "native nativeNope", "answer bannerHight 100", "none sound fil=x"}) {
+        std::string script = tempFolder.writeFile("s.txt", std::string("wait 1\n") + bad + "\n");
+        EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), 2) << bad;
+        EXPECT_FALSE(fs::exists(dir / "data")) << bad;
+    }
+}
+
+TEST_F(HostRun, ScriptsAwaitAndRuleOutAnyLogLine) {
+    // A touch logs its event, "timer" 0.3 s later and "later" 0.5 s later.
+    struct Case {
+        std::string script;
+        int status;
+    };
+    const Case cases[] = {
+        {"wait 0.1\ntap 100 200\nawait event name=timer 1\nnone event name=later\nawait event later 1\n"
+         "none error\n", 0},
+        {"wait 0.1\ntap 100 200\nawait scene name=FixtureLayer 1\n", 0},
+        {"wait 0.1\ntap 100 200\nawait scene name=Other 1\n", 1},
+        {"wait 0.1\ntap 100 200\nwait 1\nnone event name=later\n", 1},
+        {"wait 0.1\ntap 100 200\nwait 1\nmark\nnone event name=later\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::string script = tempFolder.writeFile("s.txt", c.script);
+        EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), c.status) << c.script;
+    }
 }
 
 TEST_F(HostRun, TheFrameLimitStopsTheRunWithoutAnEndLine) {

@@ -58,8 +58,8 @@ TEST(Options, ValidLines) {
         {{"--java-answer", "isIconLoaded=NO", "--java-answer", "bannerHeight=100",
           "--java-answer", "isIconLoaded=YES"},
          [](HostOptions& o) { o.javaAnswers = {{"isIconLoaded", "YES"}, {"bannerHeight", "100"}}; }},
-        {{"--java-answer", "getText=a=b c"},
-         [](HostOptions& o) { o.javaAnswers = {{"getText", "a=b c"}}; }},
+        {{"--java-answer", "isIconLoaded=a=b c"},
+         [](HostOptions& o) { o.javaAnswers = {{"isIconLoaded", "a=b c"}}; }},
         // --help ends the parse: what follows it is not looked at.
         {{"--headless", "--help", "--no-such-option"},
          [](HostOptions& o) { o.headless = true; o.help = true; }},
@@ -105,7 +105,11 @@ TEST(Options, InvalidLinesAreRefusedWithAClearError) {
         {{"--java-answer", "=100"},
          "--java-answer expects METHOD=TEXT (like bannerHeight=100), got '=100'"},
         {{"--java-answer", "banner Height=1"},
-         "--java-answer expects METHOD=TEXT (like bannerHeight=100), got 'banner Height=1'"},
+         "--java-answer: 'banner Height' is not a query of the Java side (one of isIconLoaded, "
+         "isLoadinterstitialAd, bannerHeight)"},
+        {{"--java-answer", "Nope=1"},
+         "--java-answer: 'Nope' is not a query of the Java side (one of isIconLoaded, "
+         "isLoadinterstitialAd, bannerHeight)"},
         {{"--data", ""}, "--data needs a non-empty path"},
     };
     for (const InvalidCase& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -19,13 +20,16 @@ public:
     bool shotsSucceed = true;
     std::map<int64_t, std::string> sceneFromFrame;              // the scene running after that frame
     std::map<int64_t, std::vector<std::string>> eventsInFrame;  // logged during that frame
+    std::map<int64_t, std::vector<eng::TraceRecord>> linesInFrame;  // logged during that frame, after its events
     std::string scene = "Empty";
 
     bool stepFrame() override {
         ++frame;
         if (auto s = sceneFromFrame.find(frame); s != sceneFromFrame.end()) scene = s->second;
         if (auto e = eventsInFrame.find(frame); e != eventsInFrame.end())
-            for (const std::string& name : e->second) runner_.noteEvent(name);
+            for (const std::string& name : e->second) runner_.note({"event", {{"name", name}}}, frame);
+        if (auto l = linesInFrame.find(frame); l != linesInFrame.end())
+            for (const eng::TraceRecord& line : l->second) runner_.note(line, frame);
         return frame < stopAtFrame;
     }
     void touchDown(eng::Vec2 p) override { record("down", p); }
@@ -203,6 +207,97 @@ TEST(ScriptRunner, EventsAreTakenOnceEachInTheOrderLogged) {
     EXPECT_EQ(runner.run(script("await event Tap 1\ntap 0 0"), target, error),
               RunResult::Finished);
     EXPECT_EQ(target.calls.front(), "90 down 0,0");
+}
+
+eng::TraceRecord sound(const char* op, const char* file = nullptr) {
+    eng::TraceRecord r{"sound", {{"op", op}}};
+    if (file) r.fields.emplace_back("file", file);
+    return r;
+}
+
+TEST(ScriptRunner, ALinePatternMatchesItsKindAndEveryFieldItNames) {
+    const eng::TraceRecord store{"store", {{"op", "set"}, {"key", "isMusicOn"}, {"type", "bool"}, {"value", false}}};
+    const eng::TraceRecord volume{"sound", {{"op", "volume"}, {"channel", "effects"}, {"asked", 0.7f}, {"value", 0.7f}}};
+    const eng::TraceRecord java{"java", {{"method", "showIconAd"}, {"args", std::vector<eng::JsonValue>{1, 2}}}};
+    struct Case {
+        const eng::TraceRecord& record;
+        std::string kind;
+        std::vector<std::pair<std::string, std::string>> fields;
+        bool matches;
+    };
+    const Case cases[] = {
+        {store, "store", {}, true},
+        {store, "sound", {}, false},
+        {store, "store", {{"key", "isMusicOn"}, {"value", "false"}}, true},
+        {store, "store", {{"key", "isMusicOn"}, {"value", "true"}}, false},
+        {store, "store", {{"key", "isMusic"}}, false},  // whole values only
+        {store, "store", {{"key", "isMusic*"}}, true},
+        {store, "store", {{"key", "*Sound*|isMusicOn"}}, true},
+        {store, "store", {{"key", "isSoundOn|SFXSound"}}, false},
+        {store, "store", {{"msg", "*"}}, false},  // a field the line lacks
+        {volume, "sound", {{"asked", "0.7"}}, true},  // floats as the log prints them
+        {java, "java", {{"args", "[1,2]"}}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lineMatches(c.record, c.kind, c.fields), c.matches) << c.record.toJson() << " " << c.kind;
+}
+
+TEST(ScriptRunner, AwaitsTakeLinesInOrderAndNoneLooksAfterTheMark) {
+    // Frame 10: a praise voice, then the stop of every effect; frame 20 a click.
+    auto target = [](ScriptRunner& runner) {
+        auto t = std::make_unique<FakeTarget>(runner);
+        t->linesInFrame = {{10, {sound("play", "GOOD_JOB.mp3"), sound("stopall")}},
+                           {20, {sound("play", "click_btn.mp3")}}};
+        return t;
+    };
+    struct Case {
+        std::string script;
+        RunResult result;
+        std::string error;
+        int64_t frames;
+    };
+    const Case cases[] = {
+        // The await comes back after the voice's frame; the stop behind it counts.
+        {"await sound op=play file=amzing.mp3|GOOD_JOB.mp3 1\nnone sound op=stopall", RunResult::Failed,
+         "s.txt:2: none sound op=stopall: one came at t=0.1667: {\"ev\":\"sound\",\"op\":\"stopall\"}", 10},
+        // A mark after that frame leaves it behind.
+        {"await sound op=play 1\nmark\nnone sound op=stopall\nwait 1\nnone sound op=stopall",
+         RunResult::Finished, "", 70},
+        // Lines already taken are not found again...
+        {"await sound op=stopall 1\nawait sound op=play 0", RunResult::Failed,
+         "s.txt:2: await sound op=play timed out after 0 s", 10},
+        // ...but later ones are.
+        {"await sound op=stopall 1\nawait sound op=play 1\ntap 1 1", RunResult::Finished, "", 22},
+        // Taking a later line skips the ones before it.
+        {"await sound op=stopall 1\nawait sound op=play file=GOOD_JOB.mp3 0.5", RunResult::Failed,
+         "s.txt:2: await sound op=play file=GOOD_JOB.mp3 timed out after 0.5 s", 40},
+        // `none` runs no frames: nothing has come yet.
+        {"none sound\nwait 0.1\nnone sound op=play file=click*", RunResult::Finished, "", 6},
+        {"wait 1\nnone sound op=play file=click*", RunResult::Failed,
+         "s.txt:2: none sound op=play file=click*: one came at t=0.3333: "
+         "{\"ev\":\"sound\",\"op\":\"play\",\"file\":\"click_btn.mp3\"}",
+         60},
+    };
+    for (const Case& c : cases) {
+        ScriptRunner runner;
+        auto t = target(runner);
+        std::string error;
+        EXPECT_EQ(runner.run(script(c.script), *t, error), c.result) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+        EXPECT_EQ(t->frame, c.frames) << c.script;
+    }
+}
+
+TEST(ScriptRunner, EventAwaitsAndLineAwaitsShareTheMark) {
+    ScriptRunner runner;
+    FakeTarget target(runner);
+    target.eventsInFrame = {{5, {"LevelStart"}}};
+    target.linesInFrame = {{5, {sound("play", "click_btn.mp3")}}};
+    std::string error;
+    // The click was logged after the event: taking it leaves the event behind.
+    EXPECT_EQ(runner.run(script("await sound op=play 1\nawait event LevelStart 0"), target, error),
+              RunResult::Failed);
+    EXPECT_EQ(error, "s.txt:2: await event LevelStart timed out after 0 s");
 }
 
 TEST(ScriptRunner, AStoppedHostEndsTheScriptAtOnce) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "TempAssets.h"
 
@@ -42,8 +43,8 @@ TEST(Script, EveryCommandParses) {
          [](auto& c) { c.name = "nativeUserEarnedReward"; }},
         {"answer bannerHeight 100", K::Answer,
          [](auto& c) { c.name = "bannerHeight"; c.text = "100"; }},
-        {"answer getTitle  two  words here  ", K::Answer,
-         [](auto& c) { c.name = "getTitle"; c.text = "two  words here"; }},
+        {"answer isIconLoaded  two  words here  ", K::Answer,
+         [](auto& c) { c.name = "isIconLoaded"; c.text = "two  words here"; }},
         {"await scene SpaView", K::AwaitScene, [](auto& c) { c.name = "SpaView"; c.seconds = 120; }},
         {"await scene SpaView 3", K::AwaitScene,
          [](auto& c) { c.name = "SpaView"; c.seconds = 3; c.hasSeconds = true; }},
@@ -51,6 +52,29 @@ TEST(Script, EveryCommandParses) {
          [](auto& c) { c.name = "SpaViewStart"; c.seconds = 120; }},
         {"\tawait   event  SpaViewStart 0.5  # trailing comment", K::AwaitEvent,
          [](auto& c) { c.name = "SpaViewStart"; c.seconds = 0.5; c.hasSeconds = true; }},
+        {"await error", K::AwaitLine, [](auto& c) { c.name = "error"; c.seconds = 120; }},
+        {"await end 3", K::AwaitLine,
+         [](auto& c) { c.name = "end"; c.seconds = 3; c.hasSeconds = true; }},
+        {"await sound op=play file=a.mp3|b*.mp3 2.5", K::AwaitLine,
+         [](auto& c) {
+             c.name = "sound";
+             c.fields = {{"op", "play"}, {"file", "a.mp3|b*.mp3"}};
+             c.seconds = 2.5;
+             c.hasSeconds = true;
+         }},
+        {"await store key=isMusicOn value=false", K::AwaitLine,
+         [](auto& c) { c.name = "store"; c.fields = {{"key", "isMusicOn"}, {"value", "false"}}; c.seconds = 120; }},
+        {"await java method=bannerAdTop", K::AwaitLine,
+         [](auto& c) { c.name = "java"; c.fields = {{"method", "bannerAdTop"}}; c.seconds = 120; }},
+        {"await file path=a=b.png", K::AwaitLine,
+         [](auto& c) { c.name = "file"; c.fields = {{"path", "a=b.png"}}; c.seconds = 120; }},
+        {"await scene name=SpaView", K::AwaitLine,
+         [](auto& c) { c.name = "scene"; c.fields = {{"name", "SpaView"}}; c.seconds = 120; }},
+        {"await event", K::AwaitLine, [](auto& c) { c.name = "event"; c.seconds = 120; }},
+        {"mark", K::Mark, nothing},
+        {"none error", K::None, [](auto& c) { c.name = "error"; c.seconds = 120; }},
+        {"none scene name=SpaView", K::None,
+         [](auto& c) { c.name = "scene"; c.fields = {{"name", "SpaView"}}; c.seconds = 120; }},
     };
     for (const ValidLine& c : cases) {
         std::vector<ScriptCommand> commands;
@@ -100,9 +124,33 @@ TEST(Script, BadLinesAreReportedWithFileAndLine) {
         {"answer bannerHeight",
          "s.txt:1: 'answer' takes at least 2 arguments (answer METHOD TEXT), got 1"},
         {"await SpaView",
-         "s.txt:1: 'await' must be followed by 'scene' or 'event' "
-         "(await scene NAME [S] or await event NAME [S])"},
-        {"await scene", "s.txt:1: 'await scene' takes 1 or 2 arguments (await scene NAME [S]), got 0"},
+         "s.txt:1: 'await' must be followed by 'scene', 'event' or a log kind (scene, screen, "
+         "event, java, native, sound, store, file, error, end): await scene NAME [S], await event "
+         "NAME [S] or await KIND [FIELD=VALUE ...] [S]"},
+        {"await", "s.txt:1: 'await' needs a log kind (await KIND [FIELD=VALUE ...] [S]; kinds: scene, "
+                  "screen, event, java, native, sound, store, file, error, end)"},
+        {"none", "s.txt:1: 'none' needs a log kind (none KIND [FIELD=VALUE ...]; kinds: scene, "
+                 "screen, event, java, native, sound, store, file, error, end)"},
+        {"none sounds", "s.txt:1: 'sounds' is not a log kind (scene, screen, event, java, native, "
+                        "sound, store, file, error, end)"},
+        {"await sound fil=a.mp3",
+         "s.txt:1: 'sound' lines have no field 'fil' (fields: op file loop id channel asked value)"},
+        {"none end name=x", "s.txt:1: 'end' lines have no field 'name' (they have none)"},
+        {"await sound op=play 1 file=a",
+         "s.txt:1: '1' is not FIELD=VALUE (await KIND [FIELD=VALUE ...] [S])"},
+        {"await sound op=play soon",
+         "s.txt:1: 'soon' is not FIELD=VALUE nor a number of seconds from 0 to 86400 "
+         "(await KIND [FIELD=VALUE ...] [S])"},
+        {"none sound op=stop 1", "s.txt:1: '1' is not FIELD=VALUE (none KIND [FIELD=VALUE ...])"},
+        {"none sound file=", "s.txt:1: 'file=' needs a value (none KIND [FIELD=VALUE ...])"},
+        {"none sound op=play op=stop", "s.txt:1: field 'op' given twice"},
+        {"mark now", "s.txt:1: 'mark' takes 0 arguments (mark), got 1"},
+        {"native nativeNope",
+         "s.txt:1: 'nativeNope' is not a native the Java side calls (one of nativeRewardAdLoaded, "
+         "nativeRewardAdFailedToLoad, nativeUserEarnedReward, soundOff, soundOn)"},
+        {"answer getTitle x",
+         "s.txt:1: 'getTitle' is not a query of the Java side (one of isIconLoaded, "
+         "isLoadinterstitialAd, bannerHeight)"},
         {"await event A 1 2",
          "s.txt:1: 'await event' takes 1 or 2 arguments (await event NAME [S]), got 3"},
         {"tap 1 x", "s.txt:1: 'x' is not a coordinate (tap X Y)"},
@@ -128,6 +176,25 @@ TEST(Script, BadLinesAreReportedWithFileAndLine) {
         EXPECT_FALSE(parseScript(c.text, "s.txt", commands, error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(Script, LogValuesMatchWholeWithAlternativesAndStars) {
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"click_btn.mp3", "click_btn.mp3", true},
+        {"click_btn.mp3", "click_btn.mp3x", false},
+        {"click", "click_btn.mp3", false},
+        {"click*", "click_btn.mp3", true},
+        {"*.mp3", "click_btn.mp3", true},
+        {"*btn*", "click_btn.mp3", true},
+        {"c*k*3", "click_btn.mp3", true},
+        {"c*z*", "click_btn.mp3", false},
+        {"*", "", true},
+        {"a.mp3|b.mp3", "b.mp3", true},
+        {"a.mp3|b.mp3", "c.mp3", false},
+        {"a.mp3|", "", true},
+    };
+    for (const auto& [pattern, text, matches] : cases)
+        EXPECT_EQ(logValueMatches(pattern, text), matches) << pattern << " / " << text;
 }
 
 TEST(Script, OneBadLineMeansNothingRuns) {

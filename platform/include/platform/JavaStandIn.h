@@ -33,6 +33,9 @@ public:
 
     JavaStandIn();
 
+    // The query methods an answer can be set for.
+    static const std::vector<std::string>& queryMethods();
+
     // What query `method` answers from now on; nullopt answers a Java null.
     // False, with an error line, when the stand-in has no such query.
     bool setAnswer(const std::string& method, std::optional<std::string> text);

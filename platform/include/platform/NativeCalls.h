@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,5 +14,9 @@ void registerNative(const std::string& name, NativeFn fn);
 void unregisterAllNatives();
 // False (and one error line) for a name nobody registered.
 bool callNative(const std::string& name);
+
+// Every native the device's Java side calls (the game's JNI exports), for
+// hosts that check a name before calling it.
+const std::vector<std::string>& javaNativeNames();
 
 }  // namespace platform
