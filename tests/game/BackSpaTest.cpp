@@ -268,4 +268,24 @@ TYPED_TEST(BackSpaTest, StonesGoOnlyOnTheirOwnPlacesInAnyOrderThenThePerfumeEnds
     EXPECT_TRUE(this->logged(std::string(nameOf(level)) + "End"));
 }
 
+TYPED_TEST(BackSpaTest, LettingGoStopsTheEffectsOnlyForTheShowersTowelsAndPerfume) {
+    struct Case {
+        int tool, stage;
+        bool stops;
+    };
+    for (const Case& c : {Case{1, 1, false}, Case{2, 1, true}, Case{3, 1, true}, Case{7, 3, false}, Case{17, 6, true}}) {
+        SCOPED_TRACE(c.tool);
+        auto scene = LevelScene::createLevelScene<At<TypeParam>>();
+        this->level = static_cast<At<TypeParam>*>(scene->getChildren().front().get());
+        this->touchedLevel = this->level;
+        this->runScene(scene);
+        this->startAt(c.tool, c.stage);
+        this->touch(TouchPhase::Began, this->slot(c.tool));
+        ASSERT_TRUE(this->level->isHeld());
+        eng::Audio::get().playEffect("spa_glitter.mp3");  // a stage's entry, a rub: anything sounding
+        this->touch(TouchPhase::Ended, this->slot(c.tool));
+        EXPECT_EQ(this->playing("spa_glitter.mp3"), c.stops ? 0 : 1);
+    }
+}
+
 }  // namespace

@@ -84,6 +84,11 @@ protected:
         ++snapshots;
         return {{background}, nullptr};
     }
+    // Every tool marks its work with a ring and an arrow.
+    void setUpTool(int, Vec2) override {
+        hints().showRing(1, {300, 600});
+        hints().placeArrow(1, {300, 650});
+    }
 };
 
 ToolSceneSetup tweakedSetup() {
@@ -384,6 +389,79 @@ TEST_F(ToolSceneTest, AToolThatShutsTheEyesHoldsThemShutWhileHeld) {
     EXPECT_GT(eyes->getNumberOfRunningActions(), 0);
     seconds(0.5);
     EXPECT_FALSE(eyes->isVisible());
+}
+
+TEST_F(ToolSceneTest, AFlyBackLandsOnTheSlotEvenWhenTheIconWasPickedOnItsWay) {
+    seconds(3);
+    eng::Sprite* icon = level->panelTool(1);
+    const Vec2 slot{100, 100};
+    icon->setPosition(160, 100);  // still sliding in
+    pickAt({150, 100});
+    ASSERT_TRUE(held());
+    touch(TouchPhase::Moved, {400, 500});
+    touch(TouchPhase::Ended, {400, 500});
+    frames(15);  // 16 of the flight's 30 frames, counting the release's
+    Vec2 mid = level->moveTool(1)->getPosition();
+    EXPECT_NEAR(mid.x, 400 + (slot.x - 400) * 16 / 30, 2);
+    EXPECT_NEAR(mid.y, 500 + (slot.y - 500) * 16 / 30, 2);
+    seconds(0.3);
+    EXPECT_EQ(level->moveTool(1)->getPosition(), ToolScene::kParkPoint);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->getPosition(), slot);
+}
+
+TEST_F(ToolSceneTest, LettingGoAndFinishingLeaveNoRingOrArrowBehind) {
+    seconds(3);
+    eng::Sprite* ring = level->hints().roundIndicator(1);
+    eng::Sprite* arrow = level->hints().arrowIndication(1);
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish ? "finished" : "let go");
+        pickAt({100, 100});
+        ASSERT_TRUE(held());
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_EQ(arrow->getPositionX(), 300);  // it hops on the spot
+        if (finish) {
+            level->getHitProbe()->setScale(20);
+            touch(TouchPhase::Moved, {300, 600});
+            ASSERT_EQ(level->getCurrentTool(), 2);
+        } else {
+            touch(TouchPhase::Ended, {100, 100});
+        }
+        EXPECT_FALSE(ring->isVisible());
+        EXPECT_EQ(arrow->getPositionX(), ToolScene::kParkPoint.x);
+        touch(TouchPhase::Ended, {100, 100});
+        seconds(1);
+    }
+}
+
+TEST_F(ToolSceneTest, AnIconOpenedTwicePulsesOnce) {
+    seconds(3);
+    eng::Sprite* icon = level->panelTool(1);
+    ASSERT_EQ(icon->getNumberOfRunningActions(), 1);
+    level->WhichToolOpen();
+    EXPECT_EQ(icon->getNumberOfRunningActions(), 1);
+    // Let go, the icon pulses again, once.
+    pickAt({100, 100});
+    touch(TouchPhase::Ended, {100, 100});
+    seconds(1);
+    level->WhichToolOpen();
+    EXPECT_EQ(icon->getNumberOfRunningActions(), 1);
+}
+
+TEST_F(ToolSceneTest, AFinishStopsTheEffectsBeforeItsBurstAndPraise) {
+    for (bool stops : {true, false}) {
+        SCOPED_TRACE(stops);
+        rebuild([stops](ToolSceneSetup& s) { s.tools[0].stopsEffectsAtFinish = stops; });
+        seconds(3);
+        pickAt({100, 100});
+        eng::Audio::get().playEffect("towel.mp3");  // a rub still sounding
+        level->getHitProbe()->setScale(20);
+        touch(TouchPhase::Moved, {300, 600});
+        ASSERT_EQ(level->getCurrentTool(), 2);
+        EXPECT_EQ(playing("towel.mp3"), stops ? 0 : 1);
+        EXPECT_EQ(playing("PARTICLE1.mp3"), 1);
+        touch(TouchPhase::Ended, {300, 600});
+    }
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ protected:
         return n;
     }
 
+    // How many effects `file` are playing now (the recorder's view).
+    static int playing(const std::string& file) {
+        int n = 0;
+        for (const auto& effect : static_cast<eng::AudioRecorder&>(eng::Audio::get()).effects()) n += effect.file == file;
+        return n;
+    }
+
     std::filesystem::path dataDir;
 
 private:

@@ -93,6 +93,8 @@ public:
         this->ToolEnter();
         this->scheduleOnce([this](float) { this->WhichToolOpen(); }, 2, "WhichToolOpen");
     }
+    // The held tool's count, as if it had got that far.
+    void setProgress(int n) { this->progressCount = n; }
 };
 
 // Level At (a tool level that can jump to a tool) running on a phone.

@@ -65,6 +65,7 @@ ToolSpec shower(Vec2 slot) {
 ToolSpec towel(Vec2 slot, bool opensNext = true) {
     ToolSpec t = tool("GirLBSpa_PanelTool_Towel.png", "sv_move_tool_6.png", slot);
     t.probeScale = 3.5f;
+    t.iconStaysHidden = true;  // it leaves with its stage, hidden
     t.advance = ToolAdvance::NextStage;
     t.stageDelay = 1.0f;
     t.opensNextStage = opensNext;
@@ -296,9 +297,13 @@ void BackSpaScene::setUpTool(int t, Vec2) {
 
 void BackSpaScene::undoSetUp(int t) {
     bubbles_->setPosition(kParkPoint);
-    stopEffects();
-    // The sponge goes back into its box as the flight home lands.
-    if (t == 7) oilSponge_->runAction(eng::Seq(eng::Delay(0.5f), eng::Show::create()));
+    // A towel's rub ends with it; a brush lets a playing sound run on.
+    if (isTowel(t)) stopEffects();
+}
+
+void BackSpaScene::toolLanded(int t, bool finished) {
+    // A sponge let go goes back into its box; a used one is gone.
+    if (t == 7 && !finished) oilSponge_->setVisible(true);
 }
 
 // ---------------------------------------------------------------- rules
@@ -337,27 +342,17 @@ ToolScene::ScratchLook BackSpaScene::scratchLook(int t) {
 
 eng::Vec2 BackSpaScene::burstPoint(int t) {
     if (t == kPerfume) return design(kPerfumeBurst);
-    if (t == 3 || t == 6 || t == 9 || t == 12) return dirt_[SoapDirt]->getPosition();
+    if (isTowel(t)) return dirt_[SoapDirt]->getPosition();
     return coat_[Foam]->getPosition();
 }
 
 void BackSpaScene::toolFinished(int t) {
-    stopEffects();
     bubbles_->setPosition(kParkPoint);
     switch (t) {
-    case 1:
-        dirt_[SoapDirt]->setVisible(false);
-        // The soap's icon comes back as the soap lands on it.
-        panelTool(1)->setVisible(false);
-        panelTool(1)->runAction(eng::Seq(eng::Delay(0.5f), eng::Show::create()));
-        break;
+    case 1: dirt_[SoapDirt]->setVisible(false); break;
     case 4: dirt_[MaskDirt]->setVisible(false); break;
     case 7: dirt_[OilDirt]->setVisible(false); break;
     case 10: dirt_[CreamDirt]->setVisible(false); break;
-    case 3:
-    case 6:
-    case 9:
-    case 12: panelTool(t)->setVisible(false); break;
     default: break;
     }
     // A finished hand flying home cannot be taken: that would stop the

@@ -45,6 +45,7 @@ public:
     eng::ParticleSystem* bubbles() const { return bubbles_; }
     static bool isStone(int t) { return t >= kFirstStone && t < kFirstStone + kStones; }
     static bool isHand(int t) { return t == 4 || t == 10; }
+    static bool isTowel(int t) { return t == 3 || t == 6 || t == 9 || t == 12; }
 
 protected:
     explicit BackSpaScene(BackSpaLayout layout);
@@ -63,6 +64,7 @@ protected:
     ScratchLook scratchLook(int t) override;
     eng::Vec2 burstPoint(int t) override;
     void toolFinished(int t) override;
+    void toolLanded(int t, bool finished) override;
     void iconEntered(int t) override;
 
 private:

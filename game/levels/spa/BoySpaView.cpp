@@ -51,6 +51,7 @@ ToolSpec scratchTool(const char* panel, const char* held, Vec2 slot, Vec2 probeO
     t.threshold = BoySpaView::kScratchDone;
     t.strokeOffset = strokeOffset;
     t.returnsToIcon = true;
+    t.eyesOpenOnReturn = true;
     t.when = AdvanceWhen::AfterReturn;
     t.stageDelay = 1.0f;
     return t;
@@ -67,6 +68,7 @@ ToolSpec shower(Vec2 slot) {
 ToolSpec towel(Vec2 slot) {
     ToolSpec t = tool("sv_panel_tool_6.png", "sv_move_tool_6.png", slot, {0, 50}, 3.5f);
     t.shutsEyes = true;
+    t.iconStaysHidden = true;
     t.advance = ToolAdvance::NextStage;
     t.stageDelay = 1.0f;
     return t;
@@ -622,13 +624,9 @@ eng::Vec2 BoySpaView::burstPoint(int t) {
 }
 
 void BoySpaView::toolFinished(int t) {
-    stopEffects();
     creamParticle_->setPosition(kParkPoint);
     if (t == 7 || t == 12) spongeParticle_->setPosition(kParkPoint);
-    if (t == 9 || t == 15) {
-        panelTool(t)->setTexture("Spa_Panel_Towel.png");
-        panelTool(t)->setVisible(false);
-    }
+    if (t == 9 || t == 15) panelTool(t)->setTexture("Spa_Panel_Towel.png");
 }
 
 void BoySpaView::applyVariant(int t, int k) {

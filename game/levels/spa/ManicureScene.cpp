@@ -313,9 +313,7 @@ ToolScene::ScratchLook ManicureScene::scratchLook(int) {
 eng::Vec2 ManicureScene::burstPoint(int t) { return t == 8 ? oilyLayer_->getPosition() : hitProbe->getPosition(); }
 
 void ManicureScene::toolFinished(int t) {
-    if (t != 8) return;
-    spongeParticle_->setPosition(kParkPoint);
-    stopEffects();
+    if (t == 8) spongeParticle_->setPosition(kParkPoint);
 }
 
 // ---------------------------------------------------------------- side panel

@@ -64,6 +64,7 @@ std::vector<ToolSpec> spaTools() {
     ToolSpec towel = spaTool("sv_panel_tool_6.png", "sv_move_tool_6.png", {458, 100}, {0, 50});
     towel.probeScale = 2.5f;
     towel.shutsEyes = true;
+    towel.iconStaysHidden = true;
     towel.advance = ToolAdvance::NextStage;
     towel.stageDelay = 1.0f;
     ToolSpec tube = spaTool("sv_panel_tool_7.png", "sv_move_tool_7.png", {93, 174}, {-90, 10});
@@ -437,13 +438,13 @@ ToolScene::ScratchLook SpaView::scratchLook(int) {
 eng::Vec2 SpaView::burstPoint(int) { return faceDirt(1)->getPosition(); }
 
 void SpaView::toolFinished(int t) {
-    stopEffects();
-    if (t == 7 || t == 14) {
-        panelTool(t)->setVisible(false);
-        scratch().snapshotTaken = false;
-    }
-    // The brush goes back into its icon when it lands there.
-    if (t == 11) brushInsert_->runAction(eng::Seq(eng::Delay(0.5f), eng::Show::create()));
+    // A towel ends the mask's round: the next brush photographs afresh.
+    if (t == 7 || t == 14) scratch().snapshotTaken = false;
+}
+
+void SpaView::toolLanded(int t, bool finished) {
+    // The brush goes back into its icon.
+    if (t == 11 && finished) brushInsert_->setVisible(true);
 }
 
 void SpaView::applyVariant(int t, int k) {

@@ -69,6 +69,7 @@ protected:
     ScratchLook scratchLook(int t) override;
     eng::Vec2 burstPoint(int t) override;
     void toolFinished(int t) override;
+    void toolLanded(int t, bool finished) override;
     void applyVariant(int t, int k) override;
 
 private:

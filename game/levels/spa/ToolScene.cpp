@@ -10,7 +10,9 @@
 #include "levels/LevelHelpers.h"
 #include "platform/Analytics.h"
 
+using level_helpers::design;
 using level_helpers::play;
+using level_helpers::stopEffects;
 
 namespace {
 
@@ -56,8 +58,14 @@ bool ToolScene::isHeld() const {
 }
 
 eng::Ptr<eng::Action> ToolScene::OpenPulse() {
-    return eng::Forever(eng::Seq(eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.1f)),
-                                 eng::ScaleTo::create(0.5f, 1.0f), eng::Delay(2)));
+    auto pulse = eng::Forever(eng::Seq(eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.1f)),
+                                       eng::ScaleTo::create(0.5f, 1.0f), eng::Delay(2)));
+    pulse->setTag(kOpenPulseTag);
+    return pulse;
+}
+
+void ToolScene::startOpenPulse(eng::Node* icon) {
+    if (!icon->getActionByTag(kOpenPulseTag)) icon->runAction(OpenPulse());
 }
 
 eng::ActionPtr ToolScene::Squash() {
@@ -147,7 +155,7 @@ void ToolScene::WhichToolOpen() {
     eng::Sprite* icon = panelTool(currentTool);
     if (!icon) return;
     icon->setOpacity(kOpacityOpen);
-    icon->runAction(OpenPulse());
+    startOpenPulse(icon);
 }
 
 void ToolScene::NextTool() {
@@ -251,32 +259,43 @@ void ToolScene::letGo() {
     const ToolSpec& spec = *toolSpec(t);
     eng::Sprite* icon = panelTool(t);
     eng::Sprite* held = moveTool(t);
-    if (!spec.loopSound.empty()) eng::Audio::get().stopAllEffects();
+    if (!spec.loopSound.empty()) stopEffects();
     if (spec.shutsEyes && eyes_) eyes_->ResetEyeBlick();
+    closeHints();
     undoSetUp(t);
 
     switch (setup_.letGo) {
-    case LetGo::FlyBack:
+    case LetGo::FlyBack: {
         icon->setTag(0);
         LockInput(kFlyBackLock);
         play("Panel Entry.mp3");
-        held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, icon->getPosition()), eng::Call([icon] {
+        // Home is the slot, wherever the icon stood when it was picked.
+        const eng::Vec2 slot = design(spec.slot);
+        held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, slot), eng::Call([this, t, icon, slot] {
+                                     icon->setPosition(slot);
                                      icon->setVisible(true);
-                                     icon->runAction(OpenPulse());
+                                     startOpenPulse(icon);
+                                     toolLanded(t, false);
                                  }),
                                  eng::MoveTo::create(0, kParkPoint)));
         break;
+    }
     case LetGo::SnapBack:
         if (setup_.snapBackLocks) LockInput(kFlyBackLock);
         play("Panel Exit.mp3");
         [[fallthrough]];
     case LetGo::QuietSnapBack:
         icon->setVisible(true);
-        icon->runAction(OpenPulse());
+        startOpenPulse(icon);
         icon->setTag(0);
         held->setPosition(kParkPoint);
         break;
     }
+}
+
+void ToolScene::closeHints() {
+    hints_->hideRings();
+    hints_->parkArrows();
 }
 
 // ---------------------------------------------------------------- finishing
@@ -288,23 +307,30 @@ void ToolScene::finishTool(int t) {
     eng::Sprite* icon = panelTool(t);
     eng::Sprite* held = moveTool(t);
 
-    if (spec.shutsEyes && eyes_) eyes_->ResetEyeBlick();
+    if (spec.shutsEyes && eyes_ && !(spec.returnsToIcon && spec.eyesOpenOnReturn)) eyes_->ResetEyeBlick();
     if (spec.strokeOffset) {
         scratch_->clear();
         scratch_->snapshotTaken = false;
     }
-    if (!spec.loopSound.empty()) eng::Audio::get().stopAllEffects();
+    closeHints();
+    toolFinished(t);
+    // Before the burst and the praise, so that both are heard.
+    if (spec.stopsEffectsAtFinish || !spec.loopSound.empty()) stopEffects();
 
     icon->setTag(0);
     icon->setOpacity(spec.usedOpacity);
-    icon->setVisible(true);
-
     if (spec.returnsToIcon) {
+        // The icon shows as the picture lands on it, never both at once.
         held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, icon->getPosition()), eng::Call([this, t, spec] {
+                                     eng::Sprite* home = panelTool(t);
+                                     if (!spec.iconStaysHidden) home->setVisible(true);
+                                     if (spec.shutsEyes && spec.eyesOpenOnReturn && eyes_) eyes_->ResetEyeBlick();
+                                     toolLanded(t, true);
                                      if (spec.when == AdvanceWhen::AfterReturn) advance(t);
                                  }),
                                  eng::MoveTo::create(0, kParkPoint)));
     } else {
+        icon->setVisible(!spec.iconStaysHidden);
         held->setPosition(kParkPoint);
     }
 
@@ -313,7 +339,6 @@ void ToolScene::finishTool(int t) {
 
     progressCount = 0;
     if (spec.count == ToolCount::CheckPoints) targets_->resetCheckPoints();
-    toolFinished(t);
 
     switch (spec.when) {
     case AdvanceWhen::AtOnce:

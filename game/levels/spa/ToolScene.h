@@ -26,7 +26,7 @@
 
 // How a held tool goes back when the finger lets go before it is done.
 enum class LetGo {
-    FlyBack,        // locks 0.8 s and flies to its icon, which then pulses
+    FlyBack,        // locks 0.8 s and flies to its slot, where its icon then pulses
     QuietSnapBack,  // icon back at once, pulsing; no sound, no lock
     SnapBack,       // icon back at once, pulsing, with "Panel Exit.mp3"
 };
@@ -56,7 +56,7 @@ struct ToolSpec {
     eng::Vec2 moveOffset{0, 50};
     eng::Vec2 probeOffset{0, 50};
     float probeScale = 0;  // 0 leaves the probe's scale as it is
-    std::string loopSound;  // looped while held; all effects stop on release
+    std::string loopSound;  // looped while held; all effects stop on release and at the finish
     std::string rubSound;
     float rubGap = 0;
     bool shutsEyes = false;
@@ -65,7 +65,12 @@ struct ToolSpec {
     std::optional<eng::Vec2> strokeOffset;  // a scratch-off tool
     int popup = 0;  // 1-based popup of ToolSceneSetup::popups shown at the first pick
     int usedOpacity = 150;
-    bool returnsToIcon = false;  // finish: flies to its icon instead of vanishing
+    // Finish: all effects stop before the burst and the praise (a looping
+    // tool's always do).
+    bool stopsEffectsAtFinish = true;
+    bool iconStaysHidden = false;  // finish: the icon is not shown again
+    bool returnsToIcon = false;  // finish: flies to its icon instead of vanishing; the icon shows as it lands
+    bool eyesOpenOnReturn = false;  // returnsToIcon: the eyes reopen as it lands, not at the finish
     ToolAdvance advance = ToolAdvance::NextTool;
     AdvanceWhen when = AdvanceWhen::AtOnce;
     float stageDelay = 0.5f;    // NextStage: the next icon opens this long after
@@ -155,9 +160,13 @@ public:
     void NextTool();
     void NextStage(float delay, bool openNext = true);
 
-    // The animations the panel uses.
+    // The animations the panel uses. OpenPulse carries kOpenPulseTag.
     static eng::Ptr<eng::Action> OpenPulse();
     static eng::ActionPtr Squash();
+    // Runs OpenPulse on `icon` unless it already runs one: an icon opened
+    // twice still pulses once.
+    static void startOpenPulse(eng::Node* icon);
+    static constexpr int kOpenPulseTag = 0x0b;
 
 protected:
     ToolScene(LevelFrame frame, ToolSceneSetup setup);
@@ -201,7 +210,8 @@ protected:
     virtual void carryRule(int t, eng::Vec2 p);
     // Where the probe rubs for the rub sound; nullptr: wherever it goes.
     virtual eng::Node* rubArea(int /*t*/) { return nullptr; }
-    // The level's undoing of its set-up when the tool is let go.
+    // The level's undoing of its set-up when the tool is let go, after the
+    // skeleton has closed the rings and parked the arrows.
     virtual void undoSetUp(int /*t*/) {}
     // A scratch-off tool's look before it, and what to show beneath.
     struct ScratchLook {
@@ -211,8 +221,13 @@ protected:
     virtual ScratchLook scratchLook(int /*t*/) { return {}; }
     // Where the finished tool's burst goes; the probe by default.
     virtual eng::Vec2 burstPoint(int t);
-    // The level's step at a tool's finish, before the advance.
+    // The level's clean-up at a tool's finish (its particles, its layers),
+    // after the skeleton's own (eyes, scratch texture, rings and arrows)
+    // and before all effects stop for the burst and the praise.
     virtual void toolFinished(int /*t*/) {}
+    // The tool's picture is back on its icon: after a fly-back, or after a
+    // finished tool's flight home (`finished`), before any advance.
+    virtual void toolLanded(int /*t*/, bool /*finished*/) {}
     // The level's further step once a stage has started to enter.
     virtual void stageEntered(int /*stage*/) {}
     virtual void iconEntered(int /*t*/) {}
@@ -226,6 +241,9 @@ protected:
 
 private:
     void advance(int t);
+    // Rings hidden and arrows parked: a tool let go or finished leaves no
+    // hint behind.
+    void closeHints();
     void openPopupFor(int t);
     void choosePopup(int t, int k);
 
