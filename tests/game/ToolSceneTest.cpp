@@ -252,6 +252,47 @@ TEST_F(ToolSceneTest, TheRubSoundPlaysAtMostOncePerGap) {
     EXPECT_EQ(plays("Panel Exit.mp3"), 3);  // at 0, 0.7 and 1.4 s of two seconds' rubbing
 }
 
+TEST_F(ToolSceneTest, AShowerShowsTheDropsItMeetsAndAllOfThemAtItsThreshold) {
+    rebuild([](ToolSceneSetup& s) {
+        s.waterDrops = s.checkPoints;
+        s.tools[0].count = ToolCount::ShowDrops;
+    });
+    seconds(3);
+    pickAt({100, 100});
+    touch(TouchPhase::Moved, {100, 600});
+    touch(TouchPhase::Moved, {101, 600});  // the same drop again counts once
+    EXPECT_EQ(level->getProgress(), 1);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(level->targets().waterDrop(k)->isVisible(), k == 1) << k;
+    level->getHitProbe()->setScale(6);  // meets drops 1 to 3
+    touch(TouchPhase::Moved, {200, 600});
+    // The third drop finishes it; the two it never met show as well.
+    EXPECT_EQ(level->getCurrentTool(), 2);
+    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(level->targets().waterDrop(k)->isVisible()) << k;
+}
+
+TEST_F(ToolSceneTest, ADropToolRubsOnlyInAMoveThatTurnsADrop) {
+    rebuild([](ToolSceneSetup& s) {
+        s.waterDrops = s.checkPoints;
+        s.tools[0].count = ToolCount::WipeDrops;
+        s.tools[0].rubSound = "towel.mp3";
+        s.tools[0].rubGap = 0.7f;
+    });
+    seconds(3);
+    level->targets().showAllDrops();
+    pickAt({100, 100});
+    touch(TouchPhase::Moved, {100, 400});  // between the drops
+    EXPECT_EQ(plays("towel.mp3"), 0);
+    touch(TouchPhase::Moved, {100, 600});
+    EXPECT_EQ(plays("towel.mp3"), 1);
+    EXPECT_FALSE(level->targets().waterDrop(1)->isVisible());
+    seconds(0.8);
+    touch(TouchPhase::Moved, {101, 600});  // a wiped drop rubs no more
+    EXPECT_EQ(plays("towel.mp3"), 1);
+    touch(TouchPhase::Moved, {200, 600});
+    EXPECT_EQ(plays("towel.mp3"), 2);
+    EXPECT_EQ(level->getProgress(), 2);
+}
+
 TEST_F(ToolSceneTest, TheScratchToolSnapshotsOnceAndARePickStrokesFromTheFinger) {
     seconds(3);
     level->NextTool();

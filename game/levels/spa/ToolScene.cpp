@@ -232,14 +232,24 @@ void ToolScene::carry(eng::Vec2 p) {
 void ToolScene::carryRule(int t, eng::Vec2 p) {
     const ToolSpec& spec = *toolSpec(t);
     if (spec.strokeOffset) scratch_->BrushStroke(p, *spec.strokeOffset);
-    if (!spec.rubSound.empty()) {
+    const bool countsDrops = spec.count == ToolCount::ShowDrops || spec.count == ToolCount::WipeDrops;
+    auto rub = [&] {
+        if (spec.rubSound.empty()) return;
         eng::Node* area = rubArea(t);
-        if (!area || ToolTargets::meets(hitProbe, area)) ToolTargets::RubSound(hitProbe, spec.rubSound, spec.rubGap);
-    }
+        if (area && !ToolTargets::meets(hitProbe, area)) return;
+        if (ToolTargets::RubSound(hitProbe, spec.rubSound, spec.rubGap)) rubPlayed(t);
+    };
+    if (!countsDrops) rub();
+    const int before = progressCount;
     bool done = false;
     switch (spec.count) {
     case ToolCount::CheckPoints:
         done = targets_->CountCheckPoints(hitProbe, spec.threshold, progressCount);
+        break;
+    case ToolCount::ShowDrops:
+        done = targets_->showDropsMet(hitProbe, spec.threshold, progressCount);
+        // A shower done before it met every drop still leaves them all wet.
+        if (done) targets_->showAllDrops();
         break;
     case ToolCount::WipeDrops:
         done = targets_->wipeDrops(hitProbe, spec.threshold, progressCount);
@@ -250,6 +260,7 @@ void ToolScene::carryRule(int t, eng::Vec2 p) {
     case ToolCount::Scripted:
         break;
     }
+    if (countsDrops && progressCount > before) rub();
     if (done) finishTool(t);
 }
 

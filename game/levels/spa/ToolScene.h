@@ -35,6 +35,7 @@ enum class LetGo {
 enum class ToolCount {
     Scripted,     // the level's own rule (carryRule)
     CheckPoints,  // unmet check points the probe meets
+    ShowDrops,    // hidden drops the probe meets, shown; at the threshold all show
     WipeDrops,    // visible drops the probe meets, hidden as wiped
     Moves,        // move events while held
 };
@@ -57,7 +58,7 @@ struct ToolSpec {
     eng::Vec2 probeOffset{0, 50};
     float probeScale = 0;  // 0 leaves the probe's scale as it is
     std::string loopSound;  // looped while held; all effects stop on release and at the finish
-    std::string rubSound;
+    std::string rubSound;  // a drop count rubs only in a move that shows or wipes a drop
     float rubGap = 0;
     bool shutsEyes = false;
     ToolCount count = ToolCount::Scripted;
@@ -210,6 +211,8 @@ protected:
     virtual void carryRule(int t, eng::Vec2 p);
     // Where the probe rubs for the rub sound; nullptr: wherever it goes.
     virtual eng::Node* rubArea(int /*t*/) { return nullptr; }
+    // The rub sound of tool t has just played (the gap had run out).
+    virtual void rubPlayed(int /*t*/) {}
     // The level's undoing of its set-up when the tool is let go, after the
     // skeleton has closed the rings and parked the arrows.
     virtual void undoSetUp(int /*t*/) {}

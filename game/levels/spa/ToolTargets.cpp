@@ -62,13 +62,21 @@ void ToolTargets::resetCheckPoints() {
     for (eng::Sprite* point : checkPoints_) point->setOpacity(kUnmet);
 }
 
-bool ToolTargets::wipeDrops(const eng::Node* probe, int threshold, int& progress) {
+bool ToolTargets::turnDrops(const eng::Node* probe, bool show, int threshold, int& progress) {
     for (eng::Sprite* drop : drops_) {
-        if (!drop->isVisible() || !meets(drop, probe)) continue;
-        drop->setVisible(false);
+        if (drop->isVisible() == show || !meets(drop, probe)) continue;
+        drop->setVisible(show);
         if (++progress >= threshold) return true;
     }
     return false;
+}
+
+bool ToolTargets::showDropsMet(const eng::Node* probe, int threshold, int& progress) {
+    return turnDrops(probe, true, threshold, progress);
+}
+
+bool ToolTargets::wipeDrops(const eng::Node* probe, int threshold, int& progress) {
+    return turnDrops(probe, false, threshold, progress);
 }
 
 void ToolTargets::showAllDrops() { showDrops(waterDropCount()); }

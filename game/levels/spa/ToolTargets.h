@@ -31,6 +31,8 @@ public:
     bool CountCheckPoints(const eng::Node* probe, int threshold, int& progress);
     // Every check point unmet again, for the next tool.
     void resetCheckPoints();
+    // The same scan over the hidden drops, each drop met shown.
+    bool showDropsMet(const eng::Node* probe, int threshold, int& progress);
     // The same scan over the visible drops, each wiped drop hidden.
     bool wipeDrops(const eng::Node* probe, int threshold, int& progress);
     void showAllDrops();
@@ -56,6 +58,9 @@ public:
     int waterDropCount() const { return int(drops_.size()); }
 
 private:
+    // Shows (or hides) each drop the probe meets that is not so yet.
+    bool turnDrops(const eng::Node* probe, bool show, int threshold, int& progress);
+
     std::vector<eng::Sprite*> checkPoints_;
     std::vector<eng::Sprite*> drops_;
 };
