@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "engine/Director.h"
+#include "levels/ceremony/HandMahendiView.h"
+#include "levels/ceremony/LegMahendiView.h"
 #include "levels/spa/BoyBackSpaView.h"
 #include "levels/spa/GirlBackSpaView.h"
 #include "levels/spa/BoySpaView.h"
@@ -23,8 +25,8 @@ LevelRow levelRows[] = {
     {6, &BoySpaView::createScene},  // BoySpaView
     {7, nullptr},   // GirlHaldiView
     {8, nullptr},   // BoyHaldiView
-    {9, nullptr},   // HandMahendiView
-    {10, nullptr},  // LegMahendiView
+    {9, &HandMahendiView::createScene},  // HandMahendiView
+    {10, &LegMahendiView::createScene},  // LegMahendiView
     {11, nullptr},  // MakeUpView
     {12, nullptr},  // JwelleryDecorationView
     {13, nullptr},  // GajaraDecoView

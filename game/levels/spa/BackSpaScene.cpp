@@ -101,18 +101,8 @@ std::vector<ToolSpec> backSpaTools() {
     return tools;
 }
 
-StageEntry comesIn(int t, float delay) {
-    StageEntry e;
-    e.tool = t;
-    e.delay = delay;
-    return e;
-}
-
-Stage stage(std::vector<int> out, std::vector<StageEntry> in) {
-    Stage s;
-    for (int t : out) s.leaving.push_back(StageExit{t, kLeavingY, false});
-    s.entering = std::move(in);
-    return s;
+Stage stage(const std::vector<int>& out, std::vector<StageEntry> in) {
+    return stageLeavingAt(kLeavingY, out, std::move(in));
 }
 
 std::vector<Stage> backSpaStages() {

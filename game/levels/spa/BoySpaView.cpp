@@ -121,13 +121,6 @@ std::vector<ToolSpec> boyTools() {
             circles, nose, mask, pads, shower({182, 89}), towel({482, 102}), blush, steamer};
 }
 
-StageEntry comesIn(int tool, float delay) {
-    StageEntry e;
-    e.tool = tool;
-    e.delay = delay;
-    return e;
-}
-
 StageExit goesOut(int tool, std::optional<float> y = std::nullopt) {
     StageExit e;
     e.tool = tool;

@@ -75,20 +75,8 @@ std::vector<ToolSpec> limbTools() {
     return {cream, strip, bin, dirt1, dirt2, clipper, spots, oil};
 }
 
-StageEntry comesIn(int tool, float delay) {
-    StageEntry e;
-    e.tool = tool;
-    e.delay = delay;
-    return e;
-}
-
 // Leaving icons all go out at the first slot's height.
-Stage stage(std::vector<int> out, std::vector<StageEntry> in) {
-    Stage s;
-    for (int t : out) s.leaving.push_back(StageExit{t, 123.0f, false});
-    s.entering = std::move(in);
-    return s;
-}
+Stage stage(const std::vector<int>& out, std::vector<StageEntry> in) { return stageLeavingAt(123, out, std::move(in)); }
 
 ToolSceneSetup limbSetup(const ManicureLook& look) {
     ToolSceneSetup s;

@@ -105,13 +105,6 @@ std::vector<ToolSpec> spaTools() {
             cotton,    cleaner, brush, pads, rinse,   dry,    steamer};
 }
 
-StageEntry comesIn(int tool, float delay) {
-    StageEntry e;
-    e.tool = tool;
-    e.delay = delay;
-    return e;
-}
-
 StageEntry comesAtOnce(int tool, float duration) {
     StageEntry e = comesIn(tool, 0);
     e.sound = false;

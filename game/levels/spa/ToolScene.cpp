@@ -30,6 +30,20 @@ T* at1(const std::vector<T*>& table, int i) {
 
 }  // namespace
 
+StageEntry comesIn(int tool, float delay) {
+    StageEntry e;
+    e.tool = tool;
+    e.delay = delay;
+    return e;
+}
+
+Stage stageLeavingAt(float y, const std::vector<int>& leaving, std::vector<StageEntry> entering) {
+    Stage s;
+    for (int t : leaving) s.leaving.push_back(StageExit{t, y, false});
+    s.entering = std::move(entering);
+    return s;
+}
+
 ToolScene::ToolScene(LevelFrame frame, ToolSceneSetup setup) : LevelScene(std::move(frame)), setup_(std::move(setup)) {}
 
 eng::Sprite* ToolScene::addArt(const std::string& image, eng::Vec2 at, int z) {

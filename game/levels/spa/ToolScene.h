@@ -101,6 +101,11 @@ struct Stage {
     bool soundAtStart = false;  // one "Panel Entry.mp3" as the stage starts
 };
 
+// Tool t's icon slides in after `delay`, to the "Panel Entry.mp3" sound.
+StageEntry comesIn(int tool, float delay);
+// A stage whose leaving icons all slide out at the design height y.
+Stage stageLeavingAt(float y, const std::vector<int>& leaving, std::vector<StageEntry> entering);
+
 struct PopupSpec {
     std::string board;
     std::array<std::string, ChoicePopup::kChoices> choices;
