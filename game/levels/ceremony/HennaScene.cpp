@@ -32,7 +32,6 @@ constexpr float kTurnSeconds = 0.5f;
 constexpr float kLabelPulse = 0.3f;
 constexpr float kDonePulse = 0.5f;
 constexpr float kSqueezeStep = 0.15f;
-constexpr float kFlightHome = 0.5f;  // a finished design tool's flight back to its icon
 
 Vec2 centreOf(const eng::Node* node) {
     eng::Size size = node->getContentSize();
@@ -81,6 +80,7 @@ std::vector<ToolSpec> hennaTools(const HennaLook& look) {
     towel.rubGap = kRubGap;
     towel.count = ToolCount::WipeDrops;
     towel.threshold = int(look.waterDrops.size());
+    towel.iconStaysHidden = true;  // it leaves the panel unseen
     towel.advance = ToolAdvance::NextStage;
     towel.stageDelay = kStageOpens;
 
@@ -322,9 +322,10 @@ Vec2 HennaScene::burstPoint(int t) {
 }
 
 void HennaScene::toolFinished(int t) {
-    if (t == Towel) panelTool(Towel)->setVisible(false);  // it leaves the panel unseen
     if (t == Cotton) cottonBubbles_->setPosition(kParkPoint);
+}
+
+void HennaScene::toolLanded(int t, bool) {
     // Back in its icon as the picture lands there.
-    if (eng::Sprite* child = liftedChild(t))
-        child->runAction(eng::Seq(eng::Delay(kFlightHome), eng::Show::create()));
+    if (eng::Sprite* child = liftedChild(t)) child->setVisible(true);
 }

@@ -78,6 +78,7 @@ protected:
     ScratchLook scratchLook(int t) override;
     eng::Vec2 burstPoint(int t) override;
     void toolFinished(int t) override;
+    void toolLanded(int t, bool finished) override;
     void stageEntered(int stage) override;
 
     int designPage = 1;
