@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "levels/ceremony/HandMahendiView.h"
 #include "levels/ceremony/LegMahendiView.h"
+#include "levels/dressup/BoyDressupView.h"
 #include "levels/spa/BoyBackSpaView.h"
 #include "levels/spa/GirlBackSpaView.h"
 #include "levels/spa/BoySpaView.h"
@@ -31,7 +32,7 @@ LevelRow levelRows[] = {
     {12, nullptr},  // JwelleryDecorationView
     {13, nullptr},  // GajaraDecoView
     {14, nullptr},  // GirlDressupView
-    {15, nullptr},  // BoyDressupView
+    {15, &BoyDressupView::createScene},  // BoyDressupView
     {16, nullptr},  // CardDecorationView
     {17, nullptr},  // DolliDecorationView
     {18, nullptr},  // MandapDecorationView

@@ -20,13 +20,6 @@
 
 namespace {
 
-std::string textOf(const eng::TraceRecord& r, const char* key) {
-    auto* f = r.field(key);
-    if (!f) return "";
-    auto* s = std::get_if<std::string>(&f->storage());
-    return s ? *s : "";
-}
-
 class BrandLoader : public GameTest {
 protected:
     void SetUp() override {
@@ -53,11 +46,6 @@ protected:
     eng::Label* percentLabel() const { return labels[1]; }
     std::string runningScreen() { return director().getRunningScene()->screenName(); }
 
-    int javaCalls(const std::string& method) const {
-        int n = 0;
-        for (auto& r : records) n += r.ev == "java" && textOf(r, "method") == method;
-        return n;
-    }
 
     platform::JavaStandIn* java = nullptr;
     // Kept alive past the hand-over so the count can still be read.

@@ -63,12 +63,6 @@ protected:
         }
         return out;
     }
-    int javaCalls(const std::string& method) const {
-        int n = 0;
-        for (auto& r : records)
-            n += r.ev == "java" && std::get<std::string>(r.field("method")->storage()) == method;
-        return n;
-    }
 
     platform::JavaStandIn* standIn = nullptr;
 };

@@ -21,13 +21,6 @@
 
 namespace {
 
-std::string textOf(const eng::TraceRecord& r, const char* key) {
-    auto* f = r.field(key);
-    if (!f) return "";
-    auto* s = std::get_if<std::string>(&f->storage());
-    return s ? *s : "";
-}
-
 void collectSprites(eng::Node* node, const std::function<bool(eng::Sprite*)>& wanted, std::vector<eng::Sprite*>& out) {
     if (auto* sprite = dynamic_cast<eng::Sprite*>(node); sprite && wanted(sprite)) out.push_back(sprite);
     for (auto& child : node->getChildren()) collectSprites(child.get(), wanted, out);

@@ -14,6 +14,14 @@
 #include "engine/Store.h"
 #include "frame/Globals.h"
 
+// A record's text field, "" when it has none or it is not text.
+inline std::string textOf(const eng::TraceRecord& r, const char* key) {
+    auto* f = r.field(key);
+    if (!f) return "";
+    auto* s = std::get_if<std::string>(&f->storage());
+    return s ? *s : "";
+}
+
 class GameTest : public EngineTest {
 protected:
     // 2025-03-05 12:00:00 UTC
@@ -66,6 +74,13 @@ protected:
     static int playing(const std::string& file) {
         int n = 0;
         for (const auto& effect : static_cast<eng::AudioRecorder&>(eng::Audio::get()).effects()) n += effect.file == file;
+        return n;
+    }
+
+    // How many times the Java method `method` was called.
+    int javaCalls(const std::string& method) const {
+        int n = 0;
+        for (auto& r : records) n += r.ev == "java" && textOf(r, "method") == method;
         return n;
     }
 

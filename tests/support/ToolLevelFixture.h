@@ -62,7 +62,7 @@ protected:
     eng::Layer* layer = nullptr;
 };
 
-// Touches on a running tool level, in its game layer's points.
+// Touches on a running level, in its game layer's points.
 class ToolTouchTest : public PhoneGameTest {
 protected:
     void touch(eng::TouchPhase phase, eng::Vec2 content) {
@@ -79,7 +79,7 @@ protected:
         for (int i = 0; i < n; ++i) touch(eng::TouchPhase::Moved, {p.x + float(i % 2), p.y});
     }
 
-    ToolScene* touchedLevel = nullptr;
+    LevelScene* touchedLevel = nullptr;
 };
 
 // Jumps straight to a tool, as if the tools before it were done.
