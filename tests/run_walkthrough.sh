@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Plays one input script headless with the options of its first line
 # ("# wedding OPTIONS") and fails on a failed run or on any error line in the
-# event log. Usage: run_walkthrough.sh WEDDING SCRIPT OUTDIR
+# event log. Usage: run_walkthrough.sh WEDDING SCRIPT OUTDIR [DATADIR]
+# (the data folder is OUTDIR/data unless given).
 set -euo pipefail
 wedding="$1"
 script="$2"
 out="$3"
+data="${4:-$out/data}"
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -16,7 +18,7 @@ if [[ "$first" =~ ^#\ wedding(\ (.*))?$ ]]; then
 fi
 
 status=0
-"$wedding" --headless --script "$script" --log "$out/events.jsonl" --data "$out/data" \
+"$wedding" --headless --script "$script" --log "$out/events.jsonl" --data "$data" \
   --shots "$out/shots" "${options[@]}" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "walkthrough $(basename "$script") failed with status $status; log: $out/events.jsonl" >&2

@@ -178,8 +178,9 @@ TEST_F(GroomDressupTest, TheCurrentCategoryWigglesAtIdleAndIgnoresTaps) {
     for (int c = 1; c <= 5; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(level->categoryThumb(c)->getOpacity(), c == 4 ? 254 : 255);
-        if (c != 4) EXPECT_EQ(level->categoryThumb(c)->getRotationX(), 0);
-        if (c != 4) EXPECT_EQ(level->categoryThumb(c)->getNumberOfRunningActions(), 0);
+        if (c == 4) continue;
+        EXPECT_EQ(level->categoryThumb(c)->getRotationX(), 0);
+        EXPECT_EQ(level->categoryThumb(c)->getNumberOfRunningActions(), 0);
     }
     EXPECT_EQ(level->getCurrentCategory(), 4);
     frames(2);

@@ -1,5 +1,6 @@
 #include "levels/dressup/ItemSelectionScene.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/Action.h"
