@@ -94,7 +94,7 @@ void ItemSelectionScene::buildContent() {
     magic_->setPosition(kParkPoint);
     magic_->stopSystem();
     gameLayer->addChild(magic_, kMagicZ);
-    buildBursts(gameLayer, gameLayer);
+    buildBursts(spec_.burstsOnSceneLayer ? static_cast<eng::Node*>(this) : gameLayer, gameLayer);
 
     popup_ = std::make_unique<VideoPopup>(
         this, [this](eng::Button* sender, eng::TouchEventType type) { OnButtonClickVideoAd(sender, type); });

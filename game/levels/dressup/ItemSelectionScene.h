@@ -58,8 +58,11 @@ struct ItemSelectionSpec {
     std::string itemImage;       // "%d_%d": category, item (0 the bare picture)
     std::string keyFormat;       // "%d_%d": category, item
     int* choices = nullptr;      // the level's choice array, indexed by category from 1
-    int startCategory = 1;
-    bool categoryTapAtBegan = true;  // taken at touch began, without the lock test
+    int startCategory = 1;  // 0: none until the first category tap
+    // Category taps taken at touch began, without the lock test; when false
+    // the level takes them itself (the make-up pair: at touch end, locked).
+    bool categoryTapAtBegan = true;
+    bool burstsOnSceneLayer = false;  // the item bursts on this layer rather than the game layer
     float categoryLock = 2;  // input lock after a category change
     float itemLock = 1.5f;   // after an applied item
     float listGlide = 1;     // the list's glide to its top
