@@ -245,17 +245,26 @@ bool Host::shot(const std::string& name) {
     return true;
 }
 
+// The lifecycle handlers take their turn among the natives the Java side
+// hands over, as on a device, where both reach the engine's thread through
+// one queue: background, soundOff, foreground comes back with the sound on.
 void Host::background() {
     if (inBackground_) return;
     inBackground_ = true;
-    app_->applicationDidEnterBackground();
-    eng::Store::get().flush();
+    eng::Director::get().performInEngineThread([this] {
+        app_->applicationDidEnterBackground();
+        eng::Store::get().flush();
+    });
 }
 
 void Host::foreground() {
     if (!inBackground_) return;
     inBackground_ = false;
-    app_->applicationWillEnterForeground();
+    auto& director = eng::Director::get();
+    director.performInEngineThread([this] { app_->applicationWillEnterForeground(); });
+    // The stopped frame loop drains nothing: what came meanwhile runs now,
+    // in order, this handler last.
+    director.runHandedOverWork();
 }
 
 void Host::soundOff() { platform::callNative("soundOff"); }
