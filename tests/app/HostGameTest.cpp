@@ -1,10 +1,13 @@
-// The app leaving and regaining the foreground among the natives the Java
-// side sends: one order for both, whatever the frame loop is doing.
+// The whole game through the host: the app leaving and regaining the
+// foreground among the natives the Java side sends, and levels started with
+// --level as the way through the title would have started them.
 #include <gtest/gtest.h>
 
 #include "Host.h"
 #include "TempAssets.h"
 #include "engine/Audio.h"
+#include "engine/Store.h"
+#include "frame/Globals.h"
 
 namespace {
 
@@ -21,7 +24,7 @@ protected:
 TEST_P(HostLifecycle, SoundNativesAndLifecycleHandlersRunInTheOrderTheyCame) {
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(parseOptions({"--headless", "--data", tempFolder.dir().string()}, options, error)) << error;
+    ASSERT_TRUE(parseOptions({"--headless", "--seconds", "60", "--data", tempFolder.dir().string()}, options, error)) << error;
     Host host;
     ASSERT_TRUE(host.start(options, error)) << error;
     for (int i = 0; i < 60; ++i) host.stepFrame();
@@ -63,4 +66,35 @@ INSTANTIATE_TEST_SUITE_P(Orders, HostLifecycle,
                              return name;
                          });
 
+class HostLevel : public ::testing::Test {
+protected:
+    TempAssets tempFolder{"wedding-level"};
+};
+
+TEST_F(HostLevel, ALevelStartedDirectlyKeepsTheStoredSoundSwitchesOff) {
+    // As the title's music switch leaves them: both off, their volumes 0.
+    auto& store = eng::Store::get();
+    store.open(tempFolder.dir().string());
+    store.setBool("isGameLaunchFirstTime1", true);
+    store.setBool("isMusicOn", false);
+    store.setBool("isSoundOn", false);
+    store.setFloat("MusicSound", 0);
+    store.setFloat("SFXSound", 0);
+    store.flush();
+
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--headless", "--level", "1", "--seconds", "60", "--data", tempFolder.dir().string()}, options, error));
+    Host host;
+    ASSERT_TRUE(host.start(options, error)) << error;
+    for (int i = 0; i < 3 * 60; ++i) host.stepFrame();
+    ASSERT_EQ(host.runningSceneName(), "SpaView");
+    EXPECT_FALSE(isMusicOn);
+    EXPECT_FALSE(isSoundOn);
+    EXPECT_EQ(eng::Audio::get().getEffectsVolume(), 0.0f);
+    EXPECT_EQ(eng::Audio::get().getBackgroundMusicVolume(), 0.0f);
+    host.shutdown();
+}
+
 }  // namespace
+
