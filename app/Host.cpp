@@ -21,6 +21,7 @@
 #include "frame/AppDelegate.h"
 #include "frame/Globals.h"
 #include "frame/LevelScreen.h"
+#include "frame/MainScreen.h"
 #include "platform/JavaStandIn.h"
 #include "platform/NativeCalls.h"
 
@@ -54,11 +55,32 @@ bool Host::start(const HostOptions& options, std::string& error) {
     // The script's awaits see the log from the launch on.
     scriptRunning_ = !script_.empty();
 
+    std::string noDisplay;
+    if (!options_.headless && !openWindow(noDisplay)) {
+        window_.reset();
+        options_.headless = true;
+    }
+    // Headless frames run as fast as they can: without an end such a run
+    // would load a core for ever with nothing to show for it.
+    if (options_.headless && options_.scriptPath.empty() && !options_.frames && !options_.seconds) {
+        error = (noDisplay.empty() ? "" : noDisplay + ", so the run is headless; ") +
+                "a headless run needs an end: --frames N, --seconds S or --script FILE";
+        return false;
+    }
+
     if (!options_.logPath.empty() && !log_->open(options_.logPath, error)) return false;
     eng::trace::setSink([this](const eng::TraceRecord& r) {
         log_->write(r);
         if (scriptRunning_) runner_.note(r, frame_);
     });
+    if (!noDisplay.empty()) eng::trace::error(noDisplay + "; running headless");
+    if (options_.shotsDir.empty()) {
+        int shots = 0;
+        for (const ScriptCommand& c : script_) shots += c.kind == CommandKind::Shot;
+        if (shots)
+            std::fprintf(stderr, "wedding: no --shots DIR given: the script's %d shot line%s save%s nothing\n",
+                         shots, shots == 1 ? "" : "s", shots == 1 ? "s" : "");
+    }
 
     if (options_.frames) frameLimit_ = *options_.frames;
     if (options_.seconds) {
@@ -76,18 +98,8 @@ bool Host::start(const HostOptions& options, std::string& error) {
     if (options_.epochSeconds) eng::Clock::get().setSimulated(*options_.epochSeconds);
     else eng::Clock::get().setReal();
     auto& director = eng::Director::get();
-    if (!options_.headless) {
-        std::string why;
-        if (openWindow(why)) {
-            eng::Audio::useMixer();
-        } else {
-            // No display: the game still runs, headless.
-            eng::trace::error(why + "; running headless");
-            window_.reset();
-            options_.headless = true;
-        }
-    }
-    if (options_.headless) eng::Audio::useRecorder();  // no sound device
+    if (window_) eng::Audio::useMixer();
+    else eng::Audio::useRecorder();  // no sound device
     int w = options_.window ? options_.window->width : kDefaultWidth;
     int h = options_.window ? options_.window->height : kDefaultHeight;
     director.setFrameSize({float(w), float(h)});
@@ -121,6 +133,8 @@ bool Host::start(const HostOptions& options, std::string& error) {
         holder->setName("EmptyScene");
         holder->scheduleOnce(
             [level](float) {
+                // The title would have applied the stored switches on the way.
+                MainScreen::applySoundSwitches();
                 WhichLevel = level;
                 if (!LevelScreen::ReplaceScene())
                     eng::trace::error("--level " + std::to_string(level) + ": the level cannot be started");
@@ -172,7 +186,7 @@ bool Host::stepFrame() {
 int Host::run() {
     if (!started_) return 2;
     int status = 0;
-    if (!script_.empty()) {
+    if (!options_.scriptPath.empty()) {  // an empty script ends the run at once too
         std::string error;
         RunResult r = runner_.run(script_, *this, error);
         scriptRunning_ = false;
@@ -245,17 +259,26 @@ bool Host::shot(const std::string& name) {
     return true;
 }
 
+// The lifecycle handlers take their turn among the natives the Java side
+// hands over, as on a device, where both reach the engine's thread through
+// one queue: background, soundOff, foreground comes back with the sound on.
 void Host::background() {
     if (inBackground_) return;
     inBackground_ = true;
-    app_->applicationDidEnterBackground();
-    eng::Store::get().flush();
+    eng::Director::get().performInEngineThread([this] {
+        app_->applicationDidEnterBackground();
+        eng::Store::get().flush();
+    });
 }
 
 void Host::foreground() {
     if (!inBackground_) return;
     inBackground_ = false;
-    app_->applicationWillEnterForeground();
+    auto& director = eng::Director::get();
+    director.performInEngineThread([this] { app_->applicationWillEnterForeground(); });
+    // The stopped frame loop drains nothing: what came meanwhile runs now,
+    // in order, this handler last.
+    director.runHandedOverWork();
 }
 
 void Host::soundOff() { platform::callNative("soundOff"); }

@@ -12,6 +12,33 @@ namespace {
 constexpr int kDesignW = 640;
 constexpr int kDesignH = 1136;
 
+// Starts SDL's video. Where there is no display SDL still starts, with an
+// off-screen driver whose windows nobody sees: that counts as no display.
+bool startVideo(std::string& error) {
+#if defined(__linux__)
+    // Without a display to connect to, asking SDL only adds its own noise.
+    auto unset = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return !value || !*value;
+    };
+    if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display (SDL found only its " + driver + " video driver)";
+        return false;
+    }
+    return true;
+}
+
 int keyCodeFor(SDL_Keycode sym) {
     switch (sym) {
         case SDLK_ESCAPE:
@@ -35,10 +62,7 @@ bool Window::pickSize(int askedW, int askedH, int& w, int& h, std::string& error
         h = askedH;
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display: ") + SDL_GetError();
-        return false;
-    }
+    if (!startVideo(error)) return false;
     SDL_Rect usable{0, 0, kDesignW, kDesignH};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kDesignW, kDesignH};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -57,10 +81,7 @@ bool Window::pickSize(int askedW, int askedH, int& w, int& h, std::string& error
 }
 
 bool Window::open(int w, int h, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
-    }
+    if (!startVideo(error)) return false;
     window_ = SDL_CreateWindow("Wedding", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();

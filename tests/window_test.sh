@@ -33,7 +33,10 @@ wait_for() {
 }
 
 wait_for '"name":"MainScreen"' 40
-sleep 2.5  # Play has scaled in
+# The camera's click comes 3.5 s into the title, in the game's own time: the
+# input lock is over and Play has scaled in, however slowly a loaded machine
+# runs the game.
+wait_for '"file":"CameraClick.mp3"' 40
 window="$(xdotool search --name Wedding | head -n 1)"
 
 # The window shows a drawn frame, not a blank one.

@@ -17,6 +17,8 @@ namespace art {
 namespace {
 
 constexpr int kRate = 22050;
+constexpr int kBitRate = 64;         // kbit/s
+constexpr size_t kMaxTagBytes = 2880;  // the largest MP3 frame
 constexpr double kPi = 3.14159265358979323846;
 
 // Same noise for the same file name on every run.
@@ -128,9 +130,13 @@ std::vector<unsigned char> encode(const std::vector<short>& pcm, const std::stri
     lame_set_mode(lame, MONO);
     lame_set_in_samplerate(lame, kRate);
     lame_set_out_samplerate(lame, kRate);
-    lame_set_brate(lame, 48);
+    // The encoder's first frame holds the LAME tag, which tells decoders how
+    // much of its delay and padding to trim: without it every effect starts
+    // 50 ms late and the music's loop has a gap at its seam. The tag needs a
+    // frame of at least 64 kbit/s at this rate to fit in.
+    lame_set_brate(lame, kBitRate);
     lame_set_quality(lame, 5);
-    lame_set_bWriteVbrTag(lame, 0);
+    lame_set_bWriteVbrTag(lame, 1);
     if (lame_init_params(lame) < 0) {
         lame_close(lame);
         throw std::runtime_error(path + ": the MP3 encoder refused its settings");
@@ -138,9 +144,18 @@ std::vector<unsigned char> encode(const std::vector<short>& pcm, const std::stri
     std::vector<unsigned char> mp3(pcm.size() * 5 / 4 + 7200 * 2);
     int n = lame_encode_buffer(lame, pcm.data(), nullptr, int(pcm.size()), mp3.data(), int(mp3.size()));
     int m = n < 0 ? n : lame_encode_flush(lame, mp3.data() + n, int(mp3.size()) - n);
-    lame_close(lame);
-    if (n < 0 || m < 0) throw std::runtime_error(path + ": MP3 encoding failed");
+    if (n < 0 || m < 0) {
+        lame_close(lame);
+        throw std::runtime_error(path + ": MP3 encoding failed");
+    }
     mp3.resize(size_t(n) + size_t(m));
+    // The tag replaces the empty frame the encoder put first.
+    unsigned char tag[kMaxTagBytes];
+    size_t tagBytes = lame_get_lametag_frame(lame, tag, sizeof tag);
+    lame_close(lame);
+    if (tagBytes == 0 || tagBytes > sizeof tag || tagBytes > mp3.size())
+        throw std::runtime_error(path + ": the MP3 encoder wrote no LAME tag");
+    std::copy(tag, tag + tagBytes, mp3.begin());
     return mp3;
 }
 

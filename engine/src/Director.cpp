@@ -129,6 +129,15 @@ void Director::performInEngineThread(std::function<void()> fn) {
     work_.push_back(std::move(fn));
 }
 
+void Director::runHandedOverWork() {
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(workMutex_);
+        work.swap(work_);
+    }
+    for (auto& fn : work) fn();
+}
+
 void Director::deliverInput() {
     while (!input_.empty()) {
         InputEvent e = input_.front();
@@ -144,12 +153,7 @@ void Director::mainLoop() {
     if (!animating_ || ended_) return;
     ++frames_;
     deliverInput();
-    std::deque<std::function<void()>> work;
-    {
-        std::lock_guard<std::mutex> lock(workMutex_);
-        work.swap(work_);
-    }
-    for (auto& fn : work) fn();
+    runHandedOverWork();
     if (!paused_) {
         scheduler_->update(kFrameSeconds);
         actions_->update(kFrameSeconds);

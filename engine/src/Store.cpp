@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kHeader = "wedding-store 1";
+// How many set-aside copies of corrupt settings files a data folder keeps;
+// past that a corrupt file is left where it is.
+constexpr int kMaxCorruptCopies = 1000;
 
 std::string escape(std::string_view s) {
     static const char* hex = "0123456789ABCDEF";
@@ -178,8 +181,13 @@ void Store::load(const std::string& path, bool folderWritable) {
         if (folderWritable) filePath_ = path;
         return;
     }
+    // Every corrupt file is kept: the first as ".corrupt", later ones as
+    // ".corrupt.2", ".corrupt.3", ...
     std::string aside = path + ".corrupt";
-    if (folderWritable && ::rename(path.c_str(), aside.c_str()) == 0) {
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)) && n <= kMaxCorruptCopies; ++n)
+        aside = path + ".corrupt." + std::to_string(n);
+    bool asideFree = !fs::exists(fs::symlink_status(aside, ec));
+    if (folderWritable && asideFree && ::rename(path.c_str(), aside.c_str()) == 0) {
         trace::error("corrupt settings file " + path + " (" + why + "); starting empty, the file is kept as " +
                      aside);
         filePath_ = path;

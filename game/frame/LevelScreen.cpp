@@ -205,8 +205,10 @@ void LevelScreen::onTouchesEnded(eng::Touch* touch) {
     if (isLocked()) return;
     touchPoint = convertToNodeSpace(touch->getLocation());
     if (!(touchStart.distance(touchPoint) < TapSlop)) return;
+    // Only a tap on the map as the frame draws it: on a tall screen the frame
+    // stands above the bottom edge, and the band below it shows no map.
     eng::Rect viewRect(mapScroll->getPositionX(), mapScroll->getPositionY(), viewSize.width, viewSize.height);
-    if (!viewRect.containsPoint(touchPoint) || isLocked()) return;
+    if (!viewRect.containsPoint(mapFrame->convertToNodeSpace(touch->getLocation())) || isLocked()) return;
     eng::Vec2 contentPoint = mapScroll->contentPoint(touch->getLocation());
     for (int n = 1; n <= kLastLevel; ++n) {
         eng::Sprite* h = levelHouse[n];

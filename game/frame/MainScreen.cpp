@@ -59,6 +59,12 @@ eng::Ptr<eng::Scene> MainScreen::createScene() {
     return scene;
 }
 
+void MainScreen::applySoundSwitches() {
+    if (isMusicOn) return;
+    AppDelegate::setMusicStatus(0);
+    AppDelegate::setSoundStatus(0);
+}
+
 bool MainScreen::init() {
     setName("MainScreen");
     IscomeFromMS = true;
@@ -114,11 +120,7 @@ bool MainScreen::init() {
     gameLayer->addChild(play);
     playButton = play;
 
-    // Switched off: apply it again to both switches, as on every visit.
-    if (!isMusicOn) {
-        AppDelegate::setMusicStatus(0);
-        AppDelegate::setSoundStatus(0);
-    }
+    applySoundSwitches();
     auto music = spriteAt(isMusicOn ? "SettingItem3.png" : "SettingItem4.png", designPoint(1054, 645));
     gameLayer->addChild(music, 1);
     musicButton = music;

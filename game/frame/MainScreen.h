@@ -18,6 +18,10 @@ struct Touch;
 class MainScreen : public eng::Layer {
 public:
     static eng::Ptr<eng::Scene> createScene();
+    // The stored sound switches as every opening applies them: switched off,
+    // both are set off again. A way into a level that skips this screen
+    // calls it too.
+    static void applySoundSwitches();
 
     bool init();
 

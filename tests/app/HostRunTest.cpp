@@ -1,7 +1,11 @@
 // Whole headless runs of a small fixture scene through the host.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Host.h"
 #include "TempAssets.h"
@@ -58,9 +62,15 @@ protected:
         std::string error;
         EXPECT_TRUE(parseOptions(all, options, error)) << error;
         Host host([] { return std::unique_ptr<eng::Application>(new FixtureApp); });
-        if (!host.start(options, error)) return 2;
-        return host.run();
+        startError.clear();
+        if (!host.start(options, startError)) return 2;
+        int status = host.run();
+        framesRun = host.frame();
+        return status;
     }
+
+    std::string startError;
+    int64_t framesRun = 0;
 
     TempAssets tempFolder{"wedding-host"};
     const fs::path dir = tempFolder.dir();
@@ -127,6 +137,77 @@ TEST_F(HostRun, TheFrameLimitStopsTheRunWithoutAnEndLine) {
     std::string log = readText(dir / "log.jsonl");
     EXPECT_EQ(log.find("\"ev\":\"end\""), std::string::npos);
     EXPECT_NE(log.find("FixtureLayer"), std::string::npos);
+}
+
+TEST_F(HostRun, AnEmptyScriptEndsTheRunAtOnceUnlessALimitKeepsItGoing) {
+    std::string script = tempFolder.writeFile("s.txt", "# nothing to do\n");
+    EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), 0);
+    EXPECT_EQ(framesRun, 0);
+    EXPECT_EQ(run({"--headless", "--script", script, "--frames", "30"}, "log.jsonl"), 0);
+    EXPECT_EQ(framesRun, 30);
+}
+
+TEST_F(HostRun, AHeadlessRunWithoutAnEndIsRefusedBeforeAnythingRuns) {
+    EXPECT_EQ(run({"--headless"}, "log.jsonl"), 2);
+    EXPECT_EQ(startError, "a headless run needs an end: --frames N, --seconds S or --script FILE");
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    EXPECT_FALSE(fs::exists(dir / "log.jsonl"));
+    EXPECT_EQ(run({"--headless", "--level", "1"}, "log.jsonl"), 2);
+}
+
+// Without a display the host says so once and runs headless, as fast as it can.
+class HostWithoutDisplay : public HostRun {
+protected:
+    void SetUp() override {
+        for (const char* name : kDisplayVariables) {
+            if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    }
+    static constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(HostWithoutDisplay, SaysSoOnceAndRunsHeadless) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--frames", "600"}, "log.jsonl"), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "error: no display (DISPLAY and WAYLAND_DISPLAY are not set); running headless\n");
+    EXPECT_EQ(framesRun, 600);
+    std::string log = readText(dir / "log.jsonl");
+    EXPECT_NE(log.find("\"msg\":\"no display (DISPLAY and WAYLAND_DISPLAY are not set); running headless\""),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(HostWithoutDisplay, SDLsOffScreenDriverIsNoDisplayEither) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(run({"--frames", "5"}, "log.jsonl"), 0);
+    EXPECT_NE(readText(dir / "log.jsonl").find("no display (SDL found only its offscreen video driver); running headless"),
+              std::string::npos);
+}
+
+TEST_F(HostWithoutDisplay, WithoutAnEndItIsRefusedInOneLine) {
+    EXPECT_EQ(run({}, "log.jsonl"), 2);
+    EXPECT_EQ(startError,
+              "no display (DISPLAY and WAYLAND_DISPLAY are not set), so the run is headless; "
+              "a headless run needs an end: --frames N, --seconds S or --script FILE");
+    EXPECT_FALSE(fs::exists(dir / "data"));
+}
+
+TEST_F(HostRun, ShotsWithoutAShotsFolderAreSaidOnce) {
+    std::string script = tempFolder.writeFile("s.txt", "shot a\nwait 0.1\nshot b\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--headless", "--script", script}, "log.jsonl"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "wedding: no --shots DIR given: the script's 2 shot lines save nothing\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--headless", "--script", script, "--shots", (dir / "shots").string()}, "log.jsonl"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(fs::exists(dir / "shots" / "b.png"));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The placeholder art: the manifest reader, every generated file against
 // its entry, and every asset name in the game's code against the manifest.
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -265,11 +269,50 @@ TEST(ArtAssets, EverySoundIsAnMp3OfItsLength) {
         ASSERT_EQ(walk.fault, "");
         ASSERT_GT(walk.frames, 0);
         EXPECT_EQ(walk.sampleRate, 22050);
-        // The encoder adds its delay and pads the last frame.
+        // The tag's frame, the encoder's delay and the last frame's padding
+        // come on top; decoders trim them.
         double duration = e.number("duration", 0);
         EXPECT_GE(walk.seconds, duration);
         EXPECT_LE(walk.seconds, duration + 0.2);
     });
+}
+
+// What the player hears: each sound decoded by the mixer the game plays it
+// through, on a device of the sounds' own rate so that no resampling
+// blurs the count. Without the encoder's tag the decoder keeps its delay and
+// padding: effects start 50 ms late and the music's loop has a gap.
+TEST(ArtAssets, EverySoundDecodesToItsOwnLengthAndStartsAtOnce) {
+    constexpr int kRate = 22050;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    Mix_Init(MIX_INIT_MP3);
+    ASSERT_EQ(Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    ASSERT_EQ(rate, kRate);
+    ASSERT_EQ(channels, 1);
+
+    forEachAsset(art::Kind::Sound, [&](const art::Entry& e, const fs::path& path) {
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        ASSERT_NE(chunk, nullptr) << Mix_GetError();
+        const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+        int count = int(chunk->alen / sizeof(int16_t));
+        // The generator writes int(duration * rate) samples, at least one.
+        int written = std::max(1, int(e.number("duration", 0) * kRate));
+        EXPECT_NEAR(count, written, 2) << "decoded samples";
+
+        int peak = 0;
+        for (int i = 0; i < count; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+        int onset = 0;
+        while (onset < count && std::abs(int(samples[onset])) * 100 < peak) ++onset;
+        // Every clip fades in over at most 10 ms.
+        EXPECT_LE(onset, kRate / 100) << "samples before the sound is heard";
+        Mix_FreeChunk(chunk);
+    });
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST(ArtAssets, EveryFontOpensAndIsOfItsFormat) {

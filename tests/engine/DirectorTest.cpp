@@ -274,6 +274,10 @@ TEST_F(DirectorTest, NoFrameRunsWhileTheLoopIsStopped) {
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(workDone, 0);
     EXPECT_NEAR(mover->getPositionX(), 10, 1e-3f);
+    // The host runs it while the loop stands still; still no frame.
+    director().runHandedOverWork();
+    EXPECT_EQ(workDone, 1);
+    EXPECT_EQ(director().frameCount(), before);
 
     director().startAnimation();
     frames(19);

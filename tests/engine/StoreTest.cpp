@@ -282,6 +282,21 @@ TEST_F(StoreTest, ACorruptFileIsReportedOnceKeptAsideAndReadsEmpty) {
     }
 }
 
+TEST_F(StoreTest, EveryCorruptFileIsKeptUnderANameOfItsOwn) {
+    const std::string names[] = {"settings.store.corrupt", "settings.store.corrupt.2", "settings.store.corrupt.3"};
+    for (int i = 0; i < 3; ++i) {
+        writeText(file(), "corrupt " + std::to_string(i) + "\n");
+        Store store;
+        store.open(folder);
+        EXPECT_FALSE(fs::exists(file()));
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readText(dir / names[i]), "corrupt " + std::to_string(i) + "\n") << names[i];
+    auto errors = recordsOf("error");
+    ASSERT_EQ(errors.size(), 3u);
+    std::string last = std::get<std::string>(errors[2].field("msg")->storage());
+    EXPECT_NE(last.find(names[2]), std::string::npos) << last;
+}
+
 TEST_F(StoreTest, MissingFileIsAnEmptyStoreWithoutError) {
     Store store;
     store.open(folder);

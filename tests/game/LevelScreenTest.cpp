@@ -151,10 +151,14 @@ TEST_F(LevelMap, ATapSelectsTheHouseUnderItWhenItMovedLessThanTheSlop) {
         {"between houses", {640, 1136}, 0, {400, 800}, {400, 800}, 0},
         {"house 9 with the map scrolled", {640, 1136}, -2000, {223, 1021}, {223, 1021}, 9},
         {"house 11 with the map scrolled further", {640, 1136}, -2900, {487, 580}, {487, 580}, 11},
-        // On a tall screen the tap rectangle keeps the design height from the
-        // bottom edge: house 2's roof shows above it.
+        // On 1080 x 2340 the frame is drawn at y 125-1261, and the content
+        // shows 125 units higher: house 2 stands at (484, 1211).
         {"tall screen, house 2's lower wall", {1080, 2340}, 0, {484, 1120}, {484, 1120}, 2},
-        {"tall screen, house 2's roof", {1080, 2340}, 0, {484, 1290}, {484, 1290}, 0},
+        {"tall screen, house 2 above the design height", {1080, 2340}, 0, {484, 1200}, {484, 1200}, 2},
+        {"tall screen, house 2's roof above the frame", {1080, 2340}, 0, {484, 1290}, {484, 1290}, 0},
+        // Scrolled so that house 1 would stand at (180, 60), in the black band.
+        {"tall screen, the band under the frame", {1080, 2340}, -800, {180, 60}, {180, 60}, 0},
+        {"tall screen, house 1 just inside the frame", {1080, 2340}, -800, {180, 140}, {180, 140}, 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,10 +30,9 @@ void collectSprites(eng::Node* node, const std::function<bool(eng::Sprite*)>& wa
 constexpr eng::Vec2 kQuitYes{223.67f, 474.25f};
 constexpr eng::Vec2 kQuitNo{413.90f, 474.25f};
 constexpr eng::Vec2 kPlay{140, 736};
-constexpr eng::Vec2 kPlayAndMore{200, 660};
+constexpr eng::Vec2 kPlayAndMore{180, 686};
 constexpr eng::Vec2 kTitle{293, 950};
-// The music switch's lower edge, below Play's box; the video button.
-constexpr eng::Vec2 kMusicSwitch{54, 605};
+constexpr eng::Vec2 kMusicSwitch{54, 645};
 constexpr eng::Vec2 kVideo{110, 540};
 
 class TitleScreen : public GameTest {
@@ -233,6 +232,36 @@ TEST_F(TitleScreen, TheVideoButtonOpensTheSponsorPageWithoutLockingInput) {
     EXPECT_EQ(count("java", "method", "showVideoSponsorAdsMethod"), 2);
     EXPECT_EQ(count("java", "method", "moreApps"), 0);
     EXPECT_EQ(runningScreen(), "MainScreen");
+}
+
+// Each button pressed at the centre of its picture, on a phone and on a tall
+// phone, does its own thing and nothing else.
+TEST_F(TitleScreen, EveryButtonAnswersATapOnItsCentre) {
+    const std::pair<const char*, const char*> buttons[] = {
+        {"MS_Play.png", "map"},     {"SettingItem3.png", "music"}, {"NB_More.png", "more"},
+        {"MS_Title.png", "jingle"}, {"YoutubeButton.png", "video"},
+    };
+    for (eng::Vec2 size : {eng::Vec2(640, 1136), eng::Vec2(1080, 2340)}) {
+        for (const auto& [file, action] : buttons) {
+            SCOPED_TRACE(std::string(file) + " on " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+            window(size.x, size.y);
+            isMusicOn = isSoundOn = true;
+            open();
+            seconds(7);  // the title takes taps, Play stands still between its spins
+            eng::Sprite* button = sprite(file);
+            ASSERT_NE(button, nullptr);
+            records.clear();
+            tap(button->getParent()->convertToWorldSpace(button->getPosition()));
+            seconds(1.5);
+            std::vector<std::string> done;
+            if (runningScreen() == "LevelScreen") done.push_back("map");
+            if (!isMusicOn) done.push_back("music");
+            if (count("java", "method", "moreApps")) done.push_back("more");
+            if (effectsPlayed("VelundaTitle.mp3")) done.push_back("jingle");
+            if (count("java", "method", "showVideoSponsorAdsMethod")) done.push_back("video");
+            EXPECT_EQ(done, std::vector<std::string>{action});
+        }
+    }
 }
 
 struct MusicCase {

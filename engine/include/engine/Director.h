@@ -84,6 +84,10 @@ public:
     void queueKey(int code, bool pressed);
     // Work from another thread; run at the start of the next frame, in order.
     void performInEngineThread(std::function<void()> fn);
+    // Runs the work handed over so far, in order, at once: for the host while
+    // the frame loop is stopped, whose foreground handler must come after the
+    // work handed over before it.
+    void runHandedOverWork();
 
     // --- the frame ---
     // Runs one frame; does nothing while the frame loop is stopped.
