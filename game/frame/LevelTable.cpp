@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "engine/Director.h"
+#include "levels/ceremony/BoyHaldiView.h"
+#include "levels/ceremony/GirlHaldiView.h"
 #include "levels/ceremony/HandMahendiView.h"
 #include "levels/ceremony/LegMahendiView.h"
 #include "levels/dressup/BoyDressupView.h"
@@ -24,8 +26,8 @@ LevelRow levelRows[] = {
     {4, &GirlBackSpaView::createScene},  // GirlBackSpaView
     {5, &BoyBackSpaView::createScene},  // BoyBackSpaView
     {6, &BoySpaView::createScene},  // BoySpaView
-    {7, nullptr},   // GirlHaldiView
-    {8, nullptr},   // BoyHaldiView
+    {7, &GirlHaldiView::createScene},  // GirlHaldiView
+    {8, &BoyHaldiView::createScene},  // BoyHaldiView
     {9, &HandMahendiView::createScene},  // HandMahendiView
     {10, &LegMahendiView::createScene},  // LegMahendiView
     {11, nullptr},  // MakeUpView

@@ -505,4 +505,43 @@ TEST_F(ToolSceneTest, AFinishStopsTheEffectsBeforeItsBurstAndPraise) {
     }
 }
 
+TEST_F(ToolSceneTest, AnIconPartGoesWithItsToolAndComesBackWithIt) {
+    rebuild([](ToolSceneSetup& s) {
+        s.letGo = LetGo::QuietSnapBack;
+        ToolSpec& t = s.tools[0];
+        t.iconPart = IconPart{"Dummy.png", {10, 0}};
+        t.iconStaysAtPick = true;
+        t.returnsToIcon = true;
+        t.when = AdvanceWhen::AfterReturn;
+        t.moveZ = 4;
+        t.letGoStopsEffects = true;
+    });
+    eng::Sprite* part = level->iconPart(1);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->getParent(), level->panelTool(1));
+    EXPECT_EQ(level->iconPart(2), nullptr);
+    EXPECT_EQ(level->moveTool(1)->getLocalZOrder(), 4);
+    EXPECT_EQ(level->moveTool(2)->getLocalZOrder(), 15);
+    seconds(3);
+    pickAt({100, 100});
+    EXPECT_TRUE(level->panelTool(1)->isVisible());
+    EXPECT_FALSE(part->isVisible());
+    records.clear();
+    touch(TouchPhase::Ended, {100, 100});
+    EXPECT_TRUE(part->isVisible());
+    bool stopped = false;
+    for (auto& r : records)
+        if (r.ev == "sound" && std::get<std::string>(r.field("op")->storage()) == "stopall") stopped = true;
+    EXPECT_TRUE(stopped);
+
+    pickAt({100, 100});
+    level->getHitProbe()->setScale(20);
+    touch(TouchPhase::Moved, {300, 600});  // finishes: the picture flies home
+    EXPECT_FALSE(part->isVisible());
+    EXPECT_EQ(level->getCurrentTool(), 1);
+    seconds(0.55);
+    EXPECT_TRUE(part->isVisible());
+    EXPECT_EQ(level->getCurrentTool(), 2);
+}
+
 }  // namespace

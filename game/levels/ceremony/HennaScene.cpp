@@ -7,11 +7,11 @@
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
 #include "levels/LevelHelpers.h"
+#include "levels/ceremony/CeremonyTools.h"
 
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
-using level_helpers::stopEffects;
 
 namespace {
 
@@ -20,10 +20,7 @@ using eng::Vec2;
 constexpr float kIconsWaitRight = 1000;  // the icons wait this far right of their slots
 constexpr float kLeavingY = 82;          // every leaving icon slides out at the shower's height
 constexpr float kStageOpens = 1.0f;      // a new stage's first icon opens this long after it starts
-constexpr int kShowerZ = 4;              // the shower's picture hangs behind the panel
-constexpr float kRubGap = 0.7f;
-constexpr Vec2 kSprayAt{42, 1750};  // the shower head, in the shower picture
-constexpr float kDripBelow = 50;    // the lemon's and the cotton's drips, below their centres
+constexpr float kDripBelow = 50;  // the lemon's drip, below its centre
 constexpr Vec2 kPageLabelAt{94, 263};
 constexpr Vec2 kPageTurnAt{97, 241};
 constexpr float kPageTurnFont = 35;
@@ -56,50 +53,34 @@ ToolSpec tool(const char* panel, const char* held, Vec2 slot, Vec2 heldOffset, V
 // check points are met, then flown back to their icons.
 ToolSpec designTool(const char* panel, const char* held, Vec2 slot, Vec2 heldOffset, Vec2 probeOffset,
                     float probeScale, const char* rubSound) {
-    ToolSpec t = tool(panel, held, slot, heldOffset, probeOffset, probeScale);
-    t.rubSound = rubSound;
-    t.rubGap = kRubGap;
-    t.count = ToolCount::CheckPoints;
-    t.threshold = HennaScene::kDesignThreshold;
-    t.iconStaysAtPick = true;
-    t.returnsToIcon = true;
-    t.when = AdvanceWhen::AfterReturn;
-    return t;
+    return ceremony::figureRub(tool(panel, held, slot, heldOffset, probeOffset, probeScale), rubSound,
+                               HennaScene::kDesignThreshold);
 }
 
 std::vector<ToolSpec> hennaTools(const HennaLook& look) {
-    ToolSpec shower = tool("sv_panel_tool_Shower.png", "sv_move_tool_Shower.png", {169, 82}, {50, -700},
-                           {-130, 100}, 3.5f);
-    shower.pickOffset = {50, -700};
-    shower.loopSound = "Shower.mp3";
-    shower.count = ToolCount::ShowDrops;
-    shower.threshold = look.showerThreshold;
-
-    ToolSpec towel = tool("sv_panel_tool_6.png", "sv_move_tool_6.png", {468, 95}, {0, 50}, {0, 50}, 2.5f);
-    towel.rubSound = "towel.mp3";
-    towel.rubGap = kRubGap;
-    towel.count = ToolCount::WipeDrops;
-    towel.threshold = int(look.waterDrops.size());
-    towel.iconStaysHidden = true;  // it leaves the panel unseen
-    towel.advance = ToolAdvance::NextStage;
-    towel.stageDelay = kStageOpens;
+    ToolSpec shower = ceremony::shower(look.showerThreshold);
+    ToolSpec towel = ceremony::towel(int(look.waterDrops.size()));
 
     // Never held: its taps turn the pages.
     ToolSpec book = tool("HandMahendi_Pnl_Book.png", "HandMahendi_Pnl_Book.png", {154, 160}, {0, 0}, {0, 0}, 0);
 
     ToolSpec cone = designTool("HandMahendi_MahendiBox.png", "HandMahendi_Move_Cone_2.png", {453, 112}, {0, 0},
                                {-50, 100}, 3, "cotton rub.mp3");
+    cone.iconPart = IconPart{"HandMahendi_Mahendi_Con_2.png", {0, 0}};
     cone.strokeOffset = Vec2{-50, 100};
     cone.advance = ToolAdvance::NextStage;
     cone.stageDelay = kStageOpens;
 
     ToolSpec lemon = designTool("HandMahendi_Lemon.png", "HandMahendi_Move_Lemon.png", {177, 137}, {0, 50}, {0, 50},
                                 3, "cotton rub.mp3");
+    lemon.iconPart = IconPart{"HandMahendi_Lemon_1.png", {0, 0}};
     lemon.strokeOffset = Vec2{0, 50};
 
     // Rubbed over the finished design; it draws nothing.
-    ToolSpec cotton = designTool("HandMahendi_PnlCotton.png", "HandMahendi_Move_Cotton.png", {465, 130}, {0, 50},
-                                 {0, 50}, 2.5f, "sponge rub.mp3");
+    ToolSpec base = ceremony::cotton({465, 130});
+    ToolSpec cotton = designTool(base.panelImage.c_str(), base.moveImage.c_str(), base.slot, {0, 50}, {0, 50}, 2.5f,
+                                 "sponge rub.mp3");
+    cotton.iconPart = base.iconPart;
     cotton.advance = ToolAdvance::LevelComplete;
     return {shower, towel, book, cone, lemon, cotton};
 }
@@ -167,20 +148,16 @@ eng::ParticleSystem* HennaScene::addParticle(eng::Node* parent, const std::strin
 }
 
 void HennaScene::buildAfterPanel() {
-    moveTool(Shower)->setLocalZOrder(kShowerZ);
-    addParticle(moveTool(Shower), "spa_shower.plist", kSprayAt, -1, true);
+    ceremony::hangShowerSpray(moveTool(Shower));
 
     buildBook();
-    // The box's other cone never moves; the one on top is lifted.
-    addIconChild(Cone, "HandMahendi_Mahendi_Con_1.png");
-    coneInBox_ = addIconChild(Cone, "HandMahendi_Mahendi_Con_2.png");
-    lemonHalf_ = addIconChild(Lemon, "HandMahendi_Lemon_1.png");
-    cottonBall_ = addIconChild(Cotton, "HandMahendi_PnlCotton_1.png");
+    // The box's other cone never moves; the one on top (its icon part) is
+    // lifted.
+    addIconChild(Cone, "HandMahendi_Mahendi_Con_1.png")->setLocalZOrder(-1);
 
     eng::Sprite* lemon = moveTool(Lemon);
     addParticle(lemon, "LemonDrop.plist", centreOf(lemon) - Vec2{0, kDripBelow}, 0, true);
-    eng::Sprite* cotton = moveTool(Cotton);
-    addParticle(cotton, "WaterDropPart.plist", centreOf(cotton) - Vec2{0, kDripBelow}, -1, true);
+    ceremony::hangCottonDrip(moveTool(Cotton));
     // After the art, so the bubbles show over the limb.
     cottonBubbles_ = addParticle(gameLayer, "SpongBubblePart.plist", kParkPoint, 0, true);
 }
@@ -278,19 +255,6 @@ bool HennaScene::pressDone(Vec2 p) {
 
 // ---------------------------------------------------------------- tools
 
-eng::Sprite* HennaScene::liftedChild(int t) const {
-    switch (t) {
-    case Cone: return coneInBox_;
-    case Lemon: return lemonHalf_;
-    case Cotton: return cottonBall_;
-    default: return nullptr;
-    }
-}
-
-void HennaScene::setUpTool(int t, Vec2) {
-    if (eng::Sprite* child = liftedChild(t)) child->setVisible(false);
-}
-
 void HennaScene::carryRule(int t, Vec2 p) {
     if (t == Cotton) cottonBubbles_->setPosition(p + Vec2{0, 50});
     ToolScene::carryRule(t, p);
@@ -303,9 +267,7 @@ void HennaScene::rubPlayed(int t) {
 }
 
 void HennaScene::undoSetUp(int t) {
-    if (t == Towel) stopEffects();
     if (t == Cotton) cottonBubbles_->setPosition(kParkPoint);
-    if (eng::Sprite* child = liftedChild(t)) child->setVisible(true);
 }
 
 ToolScene::ScratchLook HennaScene::scratchLook(int t) {
@@ -325,7 +287,3 @@ void HennaScene::toolFinished(int t) {
     if (t == Cotton) cottonBubbles_->setPosition(kParkPoint);
 }
 
-void HennaScene::toolLanded(int t, bool) {
-    // Back in its icon as the picture lands there.
-    if (eng::Sprite* child = liftedChild(t)) child->setVisible(true);
-}

@@ -51,9 +51,9 @@ public:
     eng::Sprite* pageTurn() const { return pageTurn_; }
     eng::ParticleSystem* pageTurnBurst() const { return pageTurnBurst_; }
     eng::Sprite* doneButton() const { return doneButton_; }
-    eng::Sprite* coneInBox() const { return coneInBox_; }
-    eng::Sprite* lemonHalf() const { return lemonHalf_; }
-    eng::Sprite* cottonBall() const { return cottonBall_; }
+    eng::Sprite* coneInBox() const { return iconPart(Cone); }
+    eng::Sprite* lemonHalf() const { return iconPart(Lemon); }
+    eng::Sprite* cottonBall() const { return iconPart(Cotton); }
     eng::ParticleSystem* cottonBubbles() const { return cottonBubbles_; }
     int getDesignPage() const { return designPage; }
     const HennaLook& look() const { return look_; }
@@ -70,7 +70,6 @@ protected:
     void touchBegan(eng::Vec2 p) override;
 
     bool divertPick(int t, eng::Vec2 p) override;
-    void setUpTool(int t, eng::Vec2 p) override;
     void carryRule(int t, eng::Vec2 p) override;
     eng::Node* rubArea(int t) override;
     void rubPlayed(int t) override;
@@ -78,7 +77,6 @@ protected:
     ScratchLook scratchLook(int t) override;
     eng::Vec2 burstPoint(int t) override;
     void toolFinished(int t) override;
-    void toolLanded(int t, bool finished) override;
     void stageEntered(int stage) override;
 
     int designPage = 1;
@@ -91,8 +89,6 @@ private:
     void turnPage();
     void pageTurned();
     bool pressDone(eng::Vec2 p);
-    // What the icon of tool t lifts while its tool is held; nullptr: none.
-    eng::Sprite* liftedChild(int t) const;
 
     HennaLook look_;
     eng::Sprite* limbFigure_ = nullptr;
@@ -102,8 +98,5 @@ private:
     eng::Sprite* pageTurn_ = nullptr;
     eng::ParticleSystem* pageTurnBurst_ = nullptr;
     eng::Sprite* doneButton_ = nullptr;
-    eng::Sprite* coneInBox_ = nullptr;
-    eng::Sprite* lemonHalf_ = nullptr;
-    eng::Sprite* cottonBall_ = nullptr;
     eng::ParticleSystem* cottonBubbles_ = nullptr;
 };

@@ -61,6 +61,11 @@ const ToolSpec* ToolScene::toolSpec(int t) const {
     return &setup_.tools[size_t(t - 1)];
 }
 
+eng::Sprite* ToolScene::iconPart(int t) const {
+    if (t < 1 || t > int(iconParts_.size())) return nullptr;
+    return iconParts_[size_t(t - 1)];
+}
+
 ChoicePopup* ToolScene::popup(int i) const {
     if (i < 1 || i > int(popups_.size())) return nullptr;
     return popups_[size_t(i - 1)].get();
@@ -103,10 +108,19 @@ void ToolScene::buildContent() {
         icon->setTag(0);
         gameLayer->addChild(icon, setup_.bottomPanelZ);
         panelTools_.push_back(icon.get());
+        eng::Sprite* part = nullptr;
+        if (spec.iconPart) {
+            auto sprite = eng::Sprite::create(spec.iconPart->image);
+            eng::Size size = icon->getContentSize();
+            sprite->setPosition(eng::Vec2{size.width / 2, size.height / 2} + spec.iconPart->offset);
+            icon->addChild(sprite, 0);
+            part = sprite.get();
+        }
+        iconParts_.push_back(part);
 
         auto held = eng::Sprite::create(spec.moveImage);
         held->setPosition(kParkPoint);
-        gameLayer->addChild(held, setup_.moveToolZ);
+        gameLayer->addChild(held, spec.moveZ.value_or(setup_.moveToolZ));
         moveTools_.push_back(held.get());
     }
     choiceMade_.assign(setup_.tools.size() + 1, false);
@@ -228,6 +242,7 @@ bool ToolScene::pick(eng::Vec2 p) {
     }
     setUpTool(t, p);
     if (!spec.iconStaysAtPick) icon->setVisible(false);
+    if (eng::Sprite* part = iconPart(t)) part->setVisible(false);
     eng::Sprite* held = moveTool(t);
     held->setVisible(true);
     held->setPosition(p + spec.pickOffset);
@@ -284,10 +299,11 @@ void ToolScene::letGo() {
     const ToolSpec& spec = *toolSpec(t);
     eng::Sprite* icon = panelTool(t);
     eng::Sprite* held = moveTool(t);
-    if (!spec.loopSound.empty()) stopEffects();
+    if (!spec.loopSound.empty() || spec.letGoStopsEffects) stopEffects();
     if (spec.shutsEyes && eyes_) eyes_->ResetEyeBlick();
     closeHints();
     undoSetUp(t);
+    eng::Sprite* part = iconPart(t);
 
     switch (setup_.letGo) {
     case LetGo::FlyBack: {
@@ -296,9 +312,10 @@ void ToolScene::letGo() {
         play("Panel Entry.mp3");
         // Home is the slot, wherever the icon stood when it was picked.
         const eng::Vec2 slot = design(spec.slot);
-        held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, slot), eng::Call([this, t, icon, slot] {
+        held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, slot), eng::Call([this, t, icon, part, slot] {
                                      icon->setPosition(slot);
                                      icon->setVisible(true);
+                                     if (part) part->setVisible(true);
                                      startOpenPulse(icon);
                                      toolLanded(t, false);
                                  }),
@@ -311,6 +328,7 @@ void ToolScene::letGo() {
         [[fallthrough]];
     case LetGo::QuietSnapBack:
         icon->setVisible(true);
+        if (part) part->setVisible(true);
         startOpenPulse(icon);
         icon->setTag(0);
         held->setPosition(kParkPoint);
@@ -333,10 +351,13 @@ void ToolScene::finishTool(int t) {
     eng::Sprite* held = moveTool(t);
 
     if (spec.shutsEyes && eyes_ && !(spec.returnsToIcon && spec.eyesOpenOnReturn)) eyes_->ResetEyeBlick();
-    if (spec.strokeOffset) {
-        scratch_->clear();
-        scratch_->snapshotTaken = false;
-    }
+    // The finished look shows whole at once; the snapshot is done with, and
+    // the icon's part back on it, once the tool is home.
+    auto home = [this, t, spec] {
+        if (spec.strokeOffset) scratch_->snapshotTaken = false;
+        if (eng::Sprite* part = iconPart(t)) part->setVisible(true);
+    };
+    if (spec.strokeOffset) scratch_->clear();
     closeHints();
     toolFinished(t);
     // Before the burst and the praise, so that both are heard.
@@ -346,9 +367,9 @@ void ToolScene::finishTool(int t) {
     icon->setOpacity(spec.usedOpacity);
     if (spec.returnsToIcon) {
         // The icon shows as the picture lands on it, never both at once.
-        held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, icon->getPosition()), eng::Call([this, t, spec] {
-                                     eng::Sprite* home = panelTool(t);
-                                     if (!spec.iconStaysHidden) home->setVisible(true);
+        held->runAction(eng::Seq(eng::MoveTo::create(kReturnSeconds, icon->getPosition()), eng::Call([this, t, spec, home] {
+                                     home();
+                                     if (!spec.iconStaysHidden) panelTool(t)->setVisible(true);
                                      if (spec.shutsEyes && spec.eyesOpenOnReturn && eyes_) eyes_->ResetEyeBlick();
                                      toolLanded(t, true);
                                      if (spec.when == AdvanceWhen::AfterReturn) advance(t);
@@ -357,6 +378,7 @@ void ToolScene::finishTool(int t) {
     } else {
         icon->setVisible(!spec.iconStaysHidden);
         held->setPosition(kParkPoint);
+        home();
     }
 
     Tool_Complete_Particle(burstPoint(t), false);

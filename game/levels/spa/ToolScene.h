@@ -49,6 +49,12 @@ enum class AdvanceWhen {
     AfterLock,    // after a lock of `advanceDelay` on the background
 };
 
+// A picture that sits on a tool's icon and goes into the hand with the tool.
+struct IconPart {
+    std::string image;
+    eng::Vec2 offset;  // from the icon's centre, in the icon's own units
+};
+
 struct ToolSpec {
     std::string panelImage;
     std::string moveImage;
@@ -79,6 +85,11 @@ struct ToolSpec {
     bool opensNextStage = true;  // NextStage opens the next icon
     bool iconStaysAtPick = false;  // the icon keeps showing while its tool is held
     bool movesProbe = true;  // false: the probe stays where it is while carried
+    // Hidden while the tool is held; back on the icon when the tool is let
+    // go or, finished, once it is home.
+    std::optional<IconPart> iconPart;
+    std::optional<int> moveZ;  // the held picture's z; absent: the scene's moveToolZ
+    bool letGoStopsEffects = false;  // letting go stops every effect, not only the loop
 };
 
 struct StageExit {
@@ -155,6 +166,8 @@ public:
     FaceEyes* eyes() const { return eyes_.get(); }
     // 1-based; nullptr outside.
     ChoicePopup* popup(int i) const;
+    // The picture on tool t's icon; nullptr when it has none.
+    eng::Sprite* iconPart(int t) const;
     int getCurrentTool() const { return currentTool; }
     int getToolStage() const { return toolStage; }
     int getProgress() const { return progressCount; }
@@ -258,6 +271,7 @@ private:
     ToolSceneSetup setup_;
     std::vector<eng::Sprite*> panelTools_;
     std::vector<eng::Sprite*> moveTools_;
+    std::vector<eng::Sprite*> iconParts_;  // nullptr where a tool has none
     std::vector<bool> choiceMade_;
     std::unique_ptr<ToolTargets> targets_;
     std::unique_ptr<ToolHints> hints_;
