@@ -44,6 +44,8 @@ struct Style {
     Rgba fill, fill2, edge;
     bool hasFill2 = false, hasEdge = false;
     double edgeWidth = 2;
+    // A figure's head where the entry puts it (y down here); r 0: centred at the top.
+    double headX = 0, headY = 0, headR = 0;
 };
 
 void roundedPath(cairo_t* cr, double x, double y, double w, double h, double r) {
@@ -192,16 +194,21 @@ void drawFigure(cairo_t* cr, Style s) {
     Rgba skin = s.hasFill2 ? s.fill2 : Rgba{0.95, 0.76, 0.49, 1};
     s.hasFill2 = false;
     double headR = std::min(s.w * 0.2, s.h * 0.11);
-    double headY = s.edgeWidth + headR;
+    double headX = s.w / 2, headY = s.edgeWidth + headR;
+    if (s.headR > 0) {
+        headR = s.headR;
+        headX = s.headX;
+        headY = s.headY;
+    }
     Style head = s;
     head.fill = skin;
-    cairo_arc(cr, s.w / 2, headY, headR, 0, 2 * kPi);
+    cairo_arc(cr, headX, headY, headR, 0, 2 * kPi);
     fillPath(cr, head, 0, s.h);
     strokePath(cr, head);
     double neck = headY + headR;
     double i = s.edgeWidth / 2;
-    cairo_move_to(cr, s.w * 0.38, neck);
-    cairo_line_to(cr, s.w * 0.62, neck);
+    cairo_move_to(cr, headX - s.w * 0.12, neck);
+    cairo_line_to(cr, headX + s.w * 0.12, neck);
     cairo_line_to(cr, s.w - i, s.h - i);
     cairo_line_to(cr, i, s.h - i);
     cairo_close_path(cr);
@@ -416,6 +423,17 @@ void writeImage(const Entry& e, const Asset& a, const std::string& path) {
     s.hasEdge = e.has("edge");
     s.edge = colourValue(e, "edge", shade(s.fill, 0.6));
     s.edgeWidth = e.number("edgewidth", std::max(2.0, std::min(s.w, s.h) / 30));
+
+    if (e.has("head")) {
+        std::stringstream in(e.text("head"));
+        char comma;
+        double cx, cy, r;
+        if (!(in >> cx >> comma >> cy >> comma >> r) || r <= 0)
+            throw ManifestError(e.where + ": head=" + e.text("head") + " is not cx,cy,r");
+        s.headX = cx;
+        s.headY = s.h - cy;
+        s.headR = r;
+    }
 
     std::string shape = e.text("shape");
     if (shape == "none") {

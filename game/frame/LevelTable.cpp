@@ -9,6 +9,7 @@
 #include "levels/ceremony/HandMahendiView.h"
 #include "levels/ceremony/LegMahendiView.h"
 #include "levels/dressup/BoyDressupView.h"
+#include "levels/dressup/GajaraDecoView.h"
 #include "levels/spa/BoyBackSpaView.h"
 #include "levels/spa/GirlBackSpaView.h"
 #include "levels/spa/BoySpaView.h"
@@ -32,7 +33,7 @@ LevelRow levelRows[] = {
     {10, &LegMahendiView::createScene},  // LegMahendiView
     {11, nullptr},  // MakeUpView
     {12, nullptr},  // JwelleryDecorationView
-    {13, nullptr},  // GajaraDecoView
+    {13, &GajaraDecoView::createScene},  // GajaraDecoView
     {14, nullptr},  // GirlDressupView
     {15, &BoyDressupView::createScene},  // BoyDressupView
     {16, nullptr},  // CardDecorationView

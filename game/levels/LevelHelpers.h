@@ -1,8 +1,11 @@
-// Small helpers every level uses: effects, design points and numbered image
-// names. Levels write `using namespace level_helpers;` or name what they use.
+// Small helpers every level uses: effects, design points, numbered image
+// names and 1-based rows of nodes. Levels write `using namespace
+// level_helpers;` or name what they use.
 #pragma once
 
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "engine/Audio.h"
 #include "engine/Types.h"
@@ -21,6 +24,12 @@ inline std::string numbered(const std::string& pattern, int k) {
     size_t at = name.find("%d");
     if (at == std::string::npos) return name;
     return name.replace(at, 2, std::to_string(k));
+}
+
+// Entry k (1-based) of a row of nodes; nullptr outside the row.
+template <class Row>
+auto at(const Row& row, int k) -> std::remove_cvref_t<decltype(row[0])> {
+    return k >= 1 && k <= int(std::size(row)) ? row[size_t(k - 1)] : nullptr;
 }
 
 }  // namespace level_helpers

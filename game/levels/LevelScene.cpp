@@ -109,6 +109,11 @@ void LevelScene::LockInput(float seconds, std::function<void()> then) {
     else background->runAction(eng::Delay(seconds));
 }
 
+eng::ActionPtr LevelScene::Squash() {
+    return eng::Seq(eng::ScaleTo::create(0.15f, 0.98f, 1.05f), eng::ScaleTo::create(0.15f, 1.05f, 0.98f),
+                    eng::ScaleTo::create(0.15f, 1, 1));
+}
+
 bool LevelScene::isInputLocked() const { return background->getNumberOfRunningActions() > 0; }
 
 eng::Vec2 LevelScene::convertTouch(const eng::Touch* touch) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Action.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
@@ -47,6 +48,12 @@ public:
     static constexpr int kTagInHand = 1;
     // How long the level-end burst locks input.
     static constexpr float kLevelEndLock = 0.5f;
+    // A touch that ends this far or farther from where it began is a drag,
+    // not a tap (in the level layer's units).
+    static constexpr float kTapSlop = 10;
+
+    // The little squash and stretch a piece gives as it lands.
+    static eng::ActionPtr Squash();
 
     // A new level layer of type Level, initialised; nullptr when init fails.
     template <class Level>

@@ -84,6 +84,14 @@ protected:
         return n;
     }
 
+    // How many praise voices (play_vocal) were played.
+    int praises() const {
+        int n = 0;
+        for (const char* voice : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "Well_Done.mp3", "perfect.mp3"})
+            n += plays(voice);
+        return n;
+    }
+
     std::filesystem::path dataDir;
 
 private:

@@ -97,9 +97,9 @@ public:
     void setProgress(int n) { this->progressCount = n; }
 };
 
-// Level At (a tool level that can jump to a tool) running on a phone.
+// Level At running on a phone, touched in its game layer's points.
 template <class At>
-class ToolLevelTest : public ToolTouchTest {
+class LevelTest : public ToolTouchTest {
 protected:
     void SetUp() override {
         ToolTouchTest::SetUp();
@@ -108,6 +108,18 @@ protected:
         touchedLevel = level;
         runScene(scene);
     }
+
+    At* level = nullptr;
+};
+
+// Level At (a tool level that can jump to a tool) running on a phone.
+template <class At>
+class ToolLevelTest : public LevelTest<At> {
+protected:
+    using LevelTest<At>::level;
+    using LevelTest<At>::seconds;
+    using LevelTest<At>::records;
+
     // Starts tool `tool` at `stage` once the opening has played, with the
     // records cleared.
     void startAt(int tool, int stage) {
@@ -117,6 +129,4 @@ protected:
         records.clear();
     }
     eng::Vec2 slot(int t) const { return level->toolSpec(t)->slot; }
-
-    At* level = nullptr;
 };

@@ -37,7 +37,6 @@ public:
     static constexpr int kSpots = 4;
     static constexpr int kDesigns = 21;
     static constexpr int kPullFrames = 9;
-    static constexpr float kTapSlop = 10;
     static constexpr int kStripWaiting = 255;
     static constexpr int kStripPulled = 253;
     static constexpr eng::Vec2 kStripDrop{487, 569};

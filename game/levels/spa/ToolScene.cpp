@@ -21,13 +21,6 @@ constexpr float kFlyBackLock = 0.8f;
 constexpr float kReturnSeconds = 0.5f;
 constexpr int kProbeZ = -50;
 
-
-template <class T>
-T* at1(const std::vector<T*>& table, int i) {
-    if (i < 1 || i > int(table.size())) return nullptr;
-    return table[size_t(i - 1)];
-}
-
 }  // namespace
 
 StageEntry comesIn(int tool, float delay) {
@@ -53,8 +46,8 @@ eng::Sprite* ToolScene::addArt(const std::string& image, eng::Vec2 at, int z) {
     return sprite.get();
 }
 
-eng::Sprite* ToolScene::panelTool(int t) const { return at1(panelTools_, t); }
-eng::Sprite* ToolScene::moveTool(int t) const { return at1(moveTools_, t); }
+eng::Sprite* ToolScene::panelTool(int t) const { return level_helpers::at(panelTools_, t); }
+eng::Sprite* ToolScene::moveTool(int t) const { return level_helpers::at(moveTools_, t); }
 
 const ToolSpec* ToolScene::toolSpec(int t) const {
     if (t < 1 || t > int(setup_.tools.size())) return nullptr;
@@ -85,11 +78,6 @@ eng::Ptr<eng::Action> ToolScene::OpenPulse() {
 
 void ToolScene::startOpenPulse(eng::Node* icon) {
     if (!icon->getActionByTag(kOpenPulseTag)) icon->runAction(OpenPulse());
-}
-
-eng::ActionPtr ToolScene::Squash() {
-    return eng::Seq(eng::ScaleTo::create(0.15f, 0.98f, 1.05f), eng::ScaleTo::create(0.15f, 1.05f, 0.98f),
-                    eng::ScaleTo::create(0.15f, 1, 1));
 }
 
 void ToolScene::buildContent() {

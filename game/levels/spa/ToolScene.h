@@ -17,6 +17,7 @@
 
 #include "engine/Action.h"
 #include "engine/Sprite.h"
+#include "levels/LevelHelpers.h"
 #include "levels/LevelScene.h"
 #include "levels/spa/ChoicePopup.h"
 #include "levels/spa/FaceEyes.h"
@@ -179,9 +180,8 @@ public:
     void NextTool();
     void NextStage(float delay, bool openNext = true);
 
-    // The animations the panel uses. OpenPulse carries kOpenPulseTag.
+    // The pulse of the one icon that may be picked; it carries kOpenPulseTag.
     static eng::Ptr<eng::Action> OpenPulse();
-    static eng::ActionPtr Squash();
     // Runs OpenPulse on `icon` unless it already runs one: an icon opened
     // twice still pulses once.
     static void startOpenPulse(eng::Node* icon);
@@ -193,7 +193,7 @@ protected:
     // Node k (1-based) of a level's row of sprites; nullptr outside the row.
     template <size_t N>
     static eng::Sprite* at(const std::array<eng::Sprite*, N>& nodes, int k) {
-        return k >= 1 && k <= int(N) ? nodes[size_t(k - 1)] : nullptr;
+        return level_helpers::at(nodes, k);
     }
     // A sprite of the level's art at a design point on the game layer.
     eng::Sprite* addArt(const std::string& image, eng::Vec2 at, int z = 0);
