@@ -8,11 +8,12 @@
 #include "levels/ceremony/GirlHaldiView.h"
 #include "levels/ceremony/HandMahendiView.h"
 #include "levels/ceremony/LegMahendiView.h"
+#include "levels/decoration/PhotoShootView.h"
 #include "levels/dressup/BoyDressupView.h"
 #include "levels/dressup/GajaraDecoView.h"
 #include "levels/spa/BoyBackSpaView.h"
-#include "levels/spa/GirlBackSpaView.h"
 #include "levels/spa/BoySpaView.h"
+#include "levels/spa/GirlBackSpaView.h"
 #include "levels/spa/HandManicureView.h"
 #include "levels/spa/LegPedicureView.h"
 #include "levels/spa/SpaView.h"
@@ -41,7 +42,7 @@ LevelRow levelRows[] = {
     {18, nullptr},  // MandapDecorationView
     {19, nullptr},  // CarDecorationView
     {20, nullptr},  // WeddingView
-    {21, nullptr},  // PhotoShootView
+    {21, &PhotoShootView::createScene},  // PhotoShootView
 };
 
 LevelRow* rowOf(int level) {
