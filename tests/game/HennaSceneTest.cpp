@@ -313,6 +313,11 @@ TYPED_TEST(HennaTest, TheConeSnapshotsTheBareLimbOnceAndStrokesFromWhereTheFinge
     auto* henna = this->level;
     this->openTool(T::Cone);
     const Vec2 box = this->slot(T::Cone);
+    // The cone that is lifted draws over the box's other cones, above the box.
+    const auto& inBox = level->panelTool(T::Cone)->getChildren();
+    ASSERT_EQ(inBox.size(), 2u);
+    EXPECT_EQ(inBox.back().get(), level->coneInBox());
+    EXPECT_GE(inBox.front()->getLocalZOrder(), 0);
     this->pick(T::Cone);
     ASSERT_TRUE(level->isHeld());
     EXPECT_EQ(henna->snapshots, 1);

@@ -151,9 +151,11 @@ void HennaScene::buildAfterPanel() {
     ceremony::hangShowerSpray(moveTool(Shower));
 
     buildBook();
-    // The box's other cone never moves; the one on top (its icon part) is
-    // lifted.
-    addIconChild(Cone, "HandMahendi_Mahendi_Con_1.png")->setLocalZOrder(-1);
+    // The box's other cones never move; the one that is lifted (its icon
+    // part) stays on top of them: a z set makes it the newest of its equals.
+    // Below the icon they would be hidden by the box itself.
+    addIconChild(Cone, "HandMahendi_Mahendi_Con_1.png");
+    iconPart(Cone)->setLocalZOrder(iconPart(Cone)->getLocalZOrder());
 
     eng::Sprite* lemon = moveTool(Lemon);
     addParticle(lemon, "LemonDrop.plist", centreOf(lemon) - Vec2{0, kDripBelow}, 0, true);
