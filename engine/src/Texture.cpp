@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "engine/FileUtils.h"
@@ -10,9 +11,26 @@
 
 namespace eng {
 
+namespace {
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+}  // namespace
+
 Texture::Texture(int width, int height)
     : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height),
-      pixels_(size_t(width_) * size_t(height_), 0u) {}
+      pixels_(size_t(width_) * size_t(height_), 0u), serial_(nextSerial()) {}
+
+bool Texture::isOpaque() const {
+    if (opaqueVersion_ != version_) {
+        uint32_t all = 0xff000000u;
+        for (uint32_t p : pixels_) all &= p;
+        opaque_ = !pixels_.empty() && (all & 0xff000000u) == 0xff000000u;
+        opaqueVersion_ = version_;
+    }
+    return opaque_;
+}
 
 Ptr<Texture> Texture::fromStraightRGBA(int width, int height, const uint8_t* rgba, int pitch) {
     auto t = make<Texture>(width, height);

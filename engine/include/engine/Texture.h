@@ -33,12 +33,20 @@ public:
     // Bumped whenever the pixels change, so cached derived pictures renew.
     uint64_t version() const { return version_; }
     void touch() { ++version_; }
+    // Unique among all textures of the run, so a picture made where a freed
+    // one lived is never mistaken for it.
+    uint64_t serial() const { return serial_; }
+    // Whether every pixel is fully opaque (worked out once per version).
+    bool isOpaque() const;
 
 private:
     int width_, height_;
     std::vector<uint32_t> pixels_;
     std::string path_;
     uint64_t version_ = 0;
+    uint64_t serial_;
+    mutable uint64_t opaqueVersion_ = ~uint64_t(0);
+    mutable bool opaque_ = false;
 };
 
 class TextureCache {
