@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -115,8 +116,16 @@ struct Placement {
     } kind = Kind::Copy;
     PixelBox box;                  // the pixels drawn
     int offsetX = 0, offsetY = 0;  // Copy: where texel (0, 0) lands
-    pixman_transform_t transform;  // Scale, Turned: from the box's pixels back to texels
-    Vec2 corner[4];                // Turned: the picture's corners in pixels
+    pixman_transform_t transform;  // Scale, Turned: from the box's (or whole's) pixels back to texels
+    // Turned with hard edges: the picture is worked out whole, in pixels of
+    // its own (`whole`, the corners and the transform) that land on the
+    // canvas shifted by whole pixels, so one moved by whole pixels is the
+    // same picture.
+    bool shifted = false;
+    int shiftX = 0, shiftY = 0;
+    PixelBox whole;
+    Affine local;                  // texels to its own pixels
+    Vec2 corner[4];                // Turned: the picture's corners in pixels (its own, when shifted)
 };
 
 // `toPixels` maps texels (y down, from the picture's top-left) to canvas
@@ -148,23 +157,35 @@ bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hard
                              nearestEdge(bounds.maxY())},
                             clip);
     } else {
+        if (!(std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar)) return false;
         out.kind = Placement::Kind::Turned;
-        out.box = intersect(enclosing(bounds), clip);
-        out.corner[0] = toPixels.apply({0, 0});
-        out.corner[1] = toPixels.apply({float(w), 0});
-        out.corner[2] = toPixels.apply({float(w), float(h)});
-        out.corner[3] = toPixels.apply({0, float(h)});
+        out.shifted = true;
+        out.shiftX = int(std::floor(toPixels.tx));
+        out.shiftY = int(std::floor(toPixels.ty));
+        out.local = toPixels;
+        out.local.tx -= float(out.shiftX);  // exact: only the fraction is left
+        out.local.ty -= float(out.shiftY);
+        out.whole = enclosing(out.local.applyToRect({0, 0, float(w), float(h)}));
+        PixelBox onCanvas{out.whole.x0 + out.shiftX, out.whole.y0 + out.shiftY, out.whole.x1 + out.shiftX,
+                          out.whole.y1 + out.shiftY};
+        out.box = intersect(onCanvas, clip);
+        out.corner[0] = out.local.apply({0, 0});
+        out.corner[1] = out.local.apply({float(w), 0});
+        out.corner[2] = out.local.apply({float(w), float(h)});
+        out.corner[3] = out.local.apply({0, float(h)});
     }
     if (out.box.empty()) return false;
 
+    const Affine& from = out.shifted ? out.local : toPixels;
+    const PixelBox& origin = out.shifted ? out.whole : out.box;
     pixman_f_transform forward;
     pixman_f_transform_init_identity(&forward);
-    forward.m[0][0] = toPixels.a;
-    forward.m[0][1] = toPixels.c;
-    forward.m[0][2] = double(toPixels.tx) - out.box.x0;
-    forward.m[1][0] = toPixels.b;
-    forward.m[1][1] = toPixels.d;
-    forward.m[1][2] = double(toPixels.ty) - out.box.y0;
+    forward.m[0][0] = from.a;
+    forward.m[0][1] = from.c;
+    forward.m[0][2] = double(from.tx) - origin.x0;
+    forward.m[1][0] = from.b;
+    forward.m[1][1] = from.d;
+    forward.m[1][2] = double(from.ty) - origin.y0;
     pixman_f_transform back;
     if (!pixman_f_transform_invert(&back, &forward)) return false;
     // Out of fixed-point range only for pictures squeezed almost flat.
@@ -253,6 +274,81 @@ Ptr<Texture> tintedCopy(const Texture& source, Color3B tint) {
 }
 
 bool isWhite(Color3B c) { return c.r == 255 && c.g == 255 && c.b == 255; }
+
+// --- turned copies ---
+
+// A turned picture, resampled and cut by its antialiased outline, in pixels
+// of its own; kept while its source, tint and transform (up to a shift by
+// whole pixels) stay the same, so drawing it again is a plain offset copy.
+struct TurnedCopy {
+    uint64_t serial = 0, version = 0;
+    Color3B tint;
+    int x0 = 0, y0 = 0, w = 0, h = 0;  // the texels drawn
+    Affine local;
+    std::shared_ptr<Image> picture;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+};
+
+// What the copies may hold in all; the oldest go first. Enough for every
+// turned picture of a busy screen.
+constexpr size_t kMaxTurnedBytes = 24u << 20;
+constexpr size_t kMaxTurnedCopies = 256;
+
+std::vector<TurnedCopy>& turnedCopies() {
+    static std::vector<TurnedCopy> copies;
+    return copies;
+}
+
+bool sameAffine(const Affine& x, const Affine& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+}
+
+// Draws the picture through its outline into an image of its own, the size
+// of the placement's whole.
+std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w, int h, const Placement& where) {
+    Image src(wrapTexels(picture, x0, y0, w, h));
+    if (!src.get()) return nullptr;
+    pixman_image_set_transform(src.get(), &where.transform);
+    pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+    Image outline = coverageOf(where.corner, where.whole);
+    if (!outline.get()) return nullptr;
+    auto out = std::make_shared<Image>(
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, where.whole.width(), where.whole.height(), nullptr, 0));
+    if (!out->get()) return nullptr;
+    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), outline.get(), out->get(), 0, 0, 0, 0, 0, 0,
+                             where.whole.width(), where.whole.height());
+    return out;
+}
+
+// `source` is the untinted texture the key names; `picture` what is drawn.
+std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture, Color3B tint, int x0, int y0, int w,
+                                  int h, const Placement& where) {
+    static uint64_t clock = 0;
+    ++clock;
+    auto& copies = turnedCopies();
+    for (TurnedCopy& c : copies)
+        if (c.serial == source.serial() && c.version == source.version() && c.tint == tint && c.x0 == x0 &&
+            c.y0 == y0 && c.w == w && c.h == h && sameAffine(c.local, where.local)) {
+            c.lastUse = clock;
+            return c.picture;
+        }
+    std::shared_ptr<Image> made = makeTurned(picture, x0, y0, w, h, where);
+    if (!made) return nullptr;
+    size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
+    if (bytes > kMaxTurnedBytes / 4) return made;  // too large to keep
+    size_t held = bytes;
+    for (const TurnedCopy& c : copies) held += c.bytes;
+    while (!copies.empty() && (held > kMaxTurnedBytes || copies.size() >= kMaxTurnedCopies)) {
+        auto oldest = std::min_element(copies.begin(), copies.end(),
+                                       [](const TurnedCopy& a, const TurnedCopy& b) { return a.lastUse < b.lastUse; });
+        held -= oldest->bytes;
+        copies.erase(oldest);
+    }
+    copies.push_back({source.serial(), source.version(), tint, x0, y0, w, h, where.local, made, bytes, clock});
+    return made;
+}
 
 }  // namespace
 
@@ -505,24 +601,26 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         tinted = tintedCopy(texture, d.tint);
         picture = tinted.get();
     }
+    pixman_color_t opacity{0, 0, 0, channel16(d.alpha)};
+    if (where.shifted) {
+        // Turned: from its kept copy, with the opacity as a plain mask.
+        std::shared_ptr<Image> turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
+        if (!turned) return false;
+        Image fade;
+        if (d.alpha < 1) fade = Image(pixman_image_create_solid_fill(&opacity));
+        pixman_image_composite32(pixmanOp(d.op), turned->get(), fade.get(), impl_->target.get(),
+                                 where.box.x0 - (where.whole.x0 + where.shiftX),
+                                 where.box.y0 - (where.whole.y0 + where.shiftY), 0, 0, where.box.x0, where.box.y0,
+                                 where.box.width(), where.box.height());
+        return true;
+    }
     Image src(wrapTexels(*picture, part.x0, part.y0, part.w, part.h));
     int fromX, fromY;
     applyPlacement(src.get(), where, true, fromX, fromY);
 
-    // The opacity, and for a turned picture its outline, as one plain mask.
+    // The opacity as a plain mask.
     Image mask;
-    pixman_color_t opacity{0, 0, 0, channel16(d.alpha)};
-    if (where.kind == Placement::Kind::Turned) {
-        mask = coverageOf(where.corner, where.box);
-        if (!mask.get()) return false;
-        if (d.alpha < 1) {
-            Image fade(pixman_image_create_solid_fill(&opacity));
-            pixman_image_composite32(PIXMAN_OP_IN, fade.get(), nullptr, mask.get(), 0, 0, 0, 0, 0, 0,
-                                     where.box.width(), where.box.height());
-        }
-    } else if (d.alpha < 1) {
-        mask = Image(pixman_image_create_solid_fill(&opacity));
-    }
+    if (d.alpha < 1) mask = Image(pixman_image_create_solid_fill(&opacity));
     pixman_image_composite32(pixmanOp(d.op), src.get(), mask.get(), impl_->target.get(), fromX, fromY, 0, 0,
                              where.box.x0, where.box.y0, where.box.width(), where.box.height());
     return true;
