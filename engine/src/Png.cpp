@@ -49,15 +49,20 @@ const std::array<uint8_t, 256 * 256>& unpremultiplyTable() {
     return table;
 }
 
-uint8_t paeth(int a, int b, int c) {
-    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+// The predictor of filter 4: whichever of left, above and above-left is
+// nearest to left + above - above-left (ties in that order).
+inline uint8_t paeth(int a, int b, int c) {
+    int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     if (pa <= pb && pa <= pc) return uint8_t(a);
     return uint8_t(pb <= pc ? b : c);
 }
 
 // Undoes one row's filter in place; `previous` is the row above (zeros for
-// the first). False for an unknown filter.
-bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes, size_t bpp) {
+// the first). The first pixel has nothing to its left, so it is done apart
+// and the loops that follow have no branches on the position. False for an
+// unknown filter.
+template <size_t bpp>
+bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes) {
     switch (filter) {
         case 0: return true;
         case 1:
@@ -67,15 +72,21 @@ bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t byte
             for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
             return true;
         case 3:
-            for (size_t i = 0; i < bytes; ++i)
-                row[i] = uint8_t(row[i] + ((i >= bpp ? row[i - bpp] : 0) + previous[i]) / 2);
+            for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i] / 2);
+            for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + (row[i - bpp] + previous[i]) / 2);
             return true;
         case 4:
-            for (size_t i = 0; i < bytes; ++i)
-                row[i] = uint8_t(row[i] + paeth(i >= bpp ? row[i - bpp] : 0, previous[i], i >= bpp ? previous[i - bpp] : 0));
+            for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i]);
+            for (size_t i = bpp; i < bytes; i += bpp)
+                for (size_t k = 0; k < bpp; ++k)
+                    row[i + k] = uint8_t(row[i + k] + paeth(row[i + k - bpp], previous[i + k], previous[i + k - bpp]));
             return true;
         default: return false;
     }
+}
+
+bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes, size_t bpp) {
+    return bpp == 4 ? unfilterRow<4>(filter, row, previous, bytes) : unfilterRow<3>(filter, row, previous, bytes);
 }
 
 }  // namespace
@@ -176,21 +187,23 @@ Ptr<Texture> decode(const uint8_t* data, size_t size) {
 
     const size_t bpp = colourType == kRGBA ? 4 : 3;
     const size_t rowBytes = size_t(w) * bpp;
-    std::vector<uint8_t> raw((rowBytes + 1) * size_t(h));
+    // Every byte is written by the inflater before it is read.
+    const size_t rawSize = (rowBytes + 1) * size_t(h);
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!inflater) return nullptr;
     size_t produced = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), packed.data(), packed.size(), raw.data(), raw.size(), &produced) !=
+    if (libdeflate_zlib_decompress(inflater.get(), packed.data(), packed.size(), raw.get(), rawSize, &produced) !=
             LIBDEFLATE_SUCCESS ||
-        produced != raw.size())
+        produced != rawSize)
         return nullptr;
 
     auto texture = Texture::uninitialised(int(w), int(h));
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
     for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* row = &raw[size_t(y) * (rowBytes + 1)];
+        uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
         if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) return nullptr;
         previous = row + 1;
         uint32_t* out = texture->pixels() + size_t(y) * w;
