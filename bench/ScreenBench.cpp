@@ -356,6 +356,7 @@ struct ScreenFrames {
     std::string screen;
     std::vector<double> all;
     std::vector<double> running;  // all but the frames that built the scene
+    double worstRunningAt = 0;    // the simulated second of the worst of them
 };
 
 struct Stretch {
@@ -398,10 +399,16 @@ bool playScript(const std::string& script, bool damage, Stretch& out, std::strin
         return false;
     }
     std::string previous;
-    for (const TimedHost::Frame& f : host.frames) {
+    for (size_t i = 0; i < host.frames.size(); ++i) {
+        const TimedHost::Frame& f = host.frames[i];
         ScreenFrames& frames = framesOf(out, f.screen);
-        frames.all.push_back(f.nanos / copyNanos());
-        if (f.screen == previous) frames.running.push_back(f.nanos / copyNanos());
+        const double cost = f.nanos / copyNanos();
+        frames.all.push_back(cost);
+        if (f.screen == previous) {
+            if (frames.running.empty() || cost > *std::max_element(frames.running.begin(), frames.running.end()))
+                frames.worstRunningAt = double(i + 1) / 60;
+            frames.running.push_back(cost);
+        }
         previous = f.screen;
     }
     // The frame of each "file" line: t is the frame number over 60.
@@ -448,9 +455,9 @@ void playStretch(benchmark::State& state, const std::string& name, bool damage) 
         state.counters[f.screen + "_worst"] = worstOf(f.all);
         state.counters[f.screen + "_worst_running"] = worstOf(f.running);
         char row[256];
-        std::snprintf(row, sizeof row, "| %s | %s | %s | %zu | %.1f | %.1f | %.1f |", name.c_str(),
+        std::snprintf(row, sizeof row, "| %s | %s | %s | %zu | %.1f | %.1f | %.1f (t %.2f) |", name.c_str(),
                       damage ? "on" : "off", f.screen.c_str(), f.all.size(), median(f.all), worstOf(f.all),
-                      worstOf(f.running));
+                      worstOf(f.running), f.worstRunningAt);
         playSummary().push_back(row);
     }
     if (!stretch.captureFrames.empty()) {

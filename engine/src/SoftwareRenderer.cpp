@@ -96,33 +96,54 @@ std::vector<PixelBox> SoftwareRenderer::damage(const std::vector<DrawOp>& calls,
     for (size_t i = 0; i < lastCalls_.size(); ++i)
         if (!lastKept[i]) mark(lastCalls_[i].box);
 
-    size_t marked = size_t(std::count(tiles.begin(), tiles.end(), uint8_t(1)));
-    if (double(marked) * kTile * kTile >= kWholeShare * double(w) * double(h)) {
+    // Each patch of touching tiles becomes its bounding box, and boxes that
+    // overlap merge: a few large boxes clip every call far faster than many
+    // small ones, and redrawing a pixel that did not change is harmless.
+    std::vector<PixelBox> boxes;
+    std::vector<int> pending;
+    for (int start = 0; start < columns * rows; ++start) {
+        if (tiles[size_t(start)] != 1) continue;
+        PixelBox b{start % columns, start / columns, start % columns + 1, start / columns + 1};
+        tiles[size_t(start)] = 2;
+        pending.assign(1, start);
+        while (!pending.empty()) {
+            int t = pending.back();
+            pending.pop_back();
+            int x = t % columns, y = t / columns;
+            b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+                    uint8_t& n = tiles[size_t(ny * columns + nx)];
+                    if (n != 1) continue;
+                    n = 2;
+                    pending.push_back(ny * columns + nx);
+                }
+        }
+        boxes.push_back(b);
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const PixelBox &a = boxes[i], &b = boxes[j];
+                if (a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1) continue;
+                boxes[i] = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                boxes.erase(boxes.begin() + long(j));
+                merged = true;
+                break;
+            }
+    }
+    long area = 0;
+    for (PixelBox& b : boxes) {
+        b = {b.x0 * kTile, b.y0 * kTile, std::min(b.x1 * kTile, w), std::min(b.y1 * kTile, h)};
+        area += long(b.width()) * b.height();
+    }
+    if (double(area) >= kWholeShare * double(w) * double(h)) {
         whole = true;
         return {};
     }
-    std::vector<PixelBox> boxes;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns;) {
-            if (!tiles[size_t(y * columns + x)]) {
-                ++x;
-                continue;
-            }
-            int start = x;
-            while (x < columns && tiles[size_t(y * columns + x)]) ++x;
-            PixelBox run{start * kTile, y * kTile, std::min(x * kTile, w), std::min((y + 1) * kTile, h)};
-            // A run under an equal one of the row above extends it.
-            if (!boxes.empty()) {
-                auto above = std::find_if(boxes.rbegin(), boxes.rend(), [&](const PixelBox& b) {
-                    return b.y1 == run.y0 && b.x0 == run.x0 && b.x1 == run.x1;
-                });
-                if (above != boxes.rend()) {
-                    above->y1 = run.y1;
-                    continue;
-                }
-            }
-            boxes.push_back(run);
-        }
     return boxes;
 }
 
