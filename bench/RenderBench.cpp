@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "CpuClock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Node.h"
@@ -26,20 +27,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 1136;
 
-// The calling thread's own CPU time. The machine is shared: the wall clock
-// would also count the time other work holds the core.
-struct CpuClock {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<CpuClock>;
-    static constexpr bool is_steady = true;
-    static time_point now() {
-        timespec ts;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return time_point(duration(rep(ts.tv_sec) * 1000000000 + ts.tv_nsec));
-    }
-};
 
 
 // A rounded blob with a soft edge and a colour ramp, premultiplied.

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CpuClock.h"
 #include "Host.h"
 #include "Options.h"
 #include "Script.h"
@@ -54,20 +55,6 @@ constexpr int64_t kEpoch = 1741176000;
 // settle, shorter than any screen stays before it hands over.
 constexpr int kMemoryFrames = 60;
 
-// The calling thread's own CPU time. The machine is shared: the wall clock
-// would also count the time other work holds the core.
-struct CpuClock {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<CpuClock>;
-    static constexpr bool is_steady = true;
-    static time_point now() {
-        timespec ts;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return time_point(duration(rep(ts.tv_sec) * 1000000000 + ts.tv_nsec));
-    }
-};
 using Clock = CpuClock;
 using Nanos = std::chrono::duration<double, std::nano>;
 
