@@ -105,6 +105,7 @@ bool Host::start(const HostOptions& options, std::string& error) {
     director.setFrameSize({float(w), float(h)});
     director.setDrawEveryFrame(options_.drawEveryFrame || window_ != nullptr);
     if (!renderer()) renderer() = std::make_unique<eng::SoftwareRenderer>();
+    renderer()->setCheckDamage(options_.checkDamage);
     director.setRenderer(renderer().get());
     director.setEndHandler([this] {
         if (endLogged_) return;
@@ -177,7 +178,8 @@ bool Host::stepFrame() {
     // Before the frame, so the natives it fires run in this frame.
     if (auto* java = platform::JavaStandIn::active()) java->advance(eng::kFrameSeconds);
     director.mainLoop();
-    if (window_)
+    // A frame in which nothing changed is not presented again.
+    if (window_ && renderer()->lastFrameChanged())
         if (const eng::Canvas* frame = renderer()->frame())
             window_->present(frame->pixels(), frame->width(), frame->height());
     return !director.hasEnded() && !limitReached();

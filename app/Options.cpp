@@ -55,6 +55,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& out, std::s
         }
         if (option == "--headless") { out.headless = true; continue; }
         if (option == "--draw-every-frame") { out.drawEveryFrame = true; continue; }
+        if (option == "--check-damage") { out.checkDamage = true; continue; }
 
         static const char* const kWithValue[] = {
             "--window", "--frames", "--seconds", "--script", "--shots", "--data",
@@ -174,6 +175,7 @@ std::string usageText() {
            "  --epoch S                the clock starts at S seconds since the epoch and\n"
            "                           advances with the frames\n"
            "  --draw-every-frame       headless runs draw every frame\n"
+           "  --check-damage           also draw every frame whole; a differing pixel is an error line\n"
            "  --level N                start at level N (1-21) through the level table\n"
            "  --java-answer METHOD=TEXT  the Java stand-in answers METHOD with TEXT\n"
            "                           (repeatable)\n"

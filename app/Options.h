@@ -26,6 +26,8 @@ struct HostOptions {
     std::optional<uint32_t> seed;
     std::optional<int64_t> epochSeconds;
     bool drawEveryFrame = false;
+    // Every frame drawn is also drawn whole and compared pixel by pixel.
+    bool checkDamage = false;
     std::optional<int> level;
     // One entry per method, in the order first given; a repeat replaces the text.
     std::vector<std::pair<std::string, std::string>> javaAnswers;

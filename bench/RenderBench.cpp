@@ -2,7 +2,7 @@
 // icons, some turned, scaled or faded, and a running particle system) drawn by the software renderer and,
 // as its peer, by cairo from the same pictures. Each reports its time as a
 // multiple of copying one frame's pixels (`per_copy`), measured in the same
-// run.
+// run, both in the thread's CPU time.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
+#include "CpuClock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Node.h"
@@ -24,6 +26,8 @@ using namespace eng;
 namespace {
 
 constexpr int kWidth = 640, kHeight = 1136;
+
+
 
 // A rounded blob with a soft edge and a colour ramp, premultiplied.
 Ptr<Texture> blob(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
@@ -81,13 +85,13 @@ double copyNanos() {
         double fastest = 1e30;
         for (int round = 0; round < 5; ++round) {
             constexpr int kCopies = 50;
-            auto start = std::chrono::steady_clock::now();
+            auto start = CpuClock::now();
             for (int i = 0; i < kCopies; ++i) {
                 std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
                 benchmark::DoNotOptimize(to.data());
                 benchmark::ClobberMemory();
             }
-            std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+            std::chrono::duration<double, std::nano> took = CpuClock::now() - start;
             fastest = std::min(fastest, took.count() / kCopies);
         }
         return fastest;
@@ -97,9 +101,9 @@ double copyNanos() {
 
 template <class DrawOnce>
 void measureFrames(benchmark::State& state, DrawOnce drawOnce) {
-    auto start = std::chrono::steady_clock::now();
+    auto start = CpuClock::now();
     for (auto _ : state) drawOnce();
-    std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    std::chrono::duration<double, std::nano> took = CpuClock::now() - start;
     state.counters["per_copy"] = took.count() / double(state.iterations()) / copyNanos();
 }
 
@@ -118,13 +122,15 @@ void BM_BusyFrameSoftwareRenderer(benchmark::State& state) {
     Director::get().setFrameSize({kWidth, kHeight});
     auto scene = busyScene();
     SoftwareRenderer renderer;
+    // Whole frames: with damage tracking a still scene would draw nothing.
+    renderer.setDamageTracking(false);
     measureFrames(state, [&] { renderer.drawFrame(scene); });
 }
 BENCHMARK(BM_BusyFrameSoftwareRenderer)->Unit(benchmark::kMicrosecond);
 
 // The busy frame with a running particle system over it, as every level
 // has: one frame's update (the particles' step) and its drawing.
-void BM_BusyFrameWithParticles(benchmark::State& state) {
+void busyFrameWithParticles(benchmark::State& state, bool damage) {
     auto& director = Director::get();
     director.reset();
     director.setFrameSize({kWidth, kHeight});
@@ -136,6 +142,7 @@ void BM_BusyFrameWithParticles(benchmark::State& state) {
     director.runWithScene(scene);
     for (int i = 0; i < 180; ++i) director.mainLoop();  // let the emitter fill up
     SoftwareRenderer renderer;
+    renderer.setDamageTracking(damage);
     measureFrames(state, [&] {
         director.mainLoop();
         renderer.drawFrame(scene);
@@ -143,7 +150,11 @@ void BM_BusyFrameWithParticles(benchmark::State& state) {
     state.counters["particles"] = double(particles->getParticleCount());
     director.reset();
 }
+// Whole frames, and frames redrawn only where the particles changed them.
+void BM_BusyFrameWithParticles(benchmark::State& state) { busyFrameWithParticles(state, false); }
 BENCHMARK(BM_BusyFrameWithParticles)->Unit(benchmark::kMicrosecond);
+void BM_BusyFrameWithParticlesDamage(benchmark::State& state) { busyFrameWithParticles(state, true); }
+BENCHMARK(BM_BusyFrameWithParticlesDamage)->Unit(benchmark::kMicrosecond);
 
 // The same pictures at the same places, through cairo.
 void BM_BusyFrameCairo(benchmark::State& state) {

@@ -1,8 +1,10 @@
 // Every screen of the game as the player meets it: the time to build its
 // scene (cold and warm texture cache), the time to update and draw one frame
-// once its intro has settled, and the memory it takes while built and run.
+// once its intro has settled, the memory it takes while built and run, and
+// its median and worst frame over a scripted stretch of play (walkthrough
+// scripts played by the host, with damage tracking on and off).
 // Times are multiples of copying one frame's pixels (`per_copy`), measured
-// in the same run; memory is in MB.
+// in the same run, both in the thread's CPU time; memory is in MB.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -11,13 +13,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <time.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "CpuClock.h"
+#include "Host.h"
+#include "Options.h"
+#include "Script.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -46,7 +55,7 @@ constexpr int64_t kEpoch = 1741176000;
 // settle, shorter than any screen stays before it hands over.
 constexpr int kMemoryFrames = 60;
 
-using Clock = std::chrono::steady_clock;
+using Clock = CpuClock;
 using Nanos = std::chrono::duration<double, std::nano>;
 
 struct Screen {
@@ -308,6 +317,148 @@ std::vector<Screen> allScreens() {
     return screens;
 }
 
+// --- scripted play ---
+
+// A host that times every frame it steps (update, draw and, for the capture,
+// the photo's file) and notes the screen that ran it.
+class TimedHost : public Host {
+public:
+    struct Frame {
+        std::string screen;
+        double nanos;
+    };
+    bool stepFrame() override {
+        auto start = Clock::now();
+        bool go = Host::stepFrame();
+        frames.push_back({runningSceneName(), Nanos(Clock::now() - start).count()});
+        return go;
+    }
+    std::vector<Frame> frames;
+};
+
+// Per screen (in the order first met), the frame times of one play; the
+// frame that builds a screen's scene (its cold or warm build) is kept apart
+// from those that run it.
+struct ScreenFrames {
+    std::string screen;
+    std::vector<double> all;
+    std::vector<double> running;  // all but the frames that built the scene
+    double worstRunningAt = 0;    // the simulated second of the worst of them
+};
+
+struct Stretch {
+    std::vector<ScreenFrames> screens;
+    std::vector<double> captureFrames;  // frames that wrote a file
+};
+
+ScreenFrames& framesOf(Stretch& s, const std::string& screen) {
+    for (ScreenFrames& f : s.screens)
+        if (f.screen == screen) return f;
+    s.screens.push_back({screen, {}, {}});
+    return s.screens.back();
+}
+
+// Plays a walkthrough as CTest does, headless with every frame drawn.
+bool playScript(const std::string& script, bool damage, Stretch& out, std::string& error) {
+    std::ifstream file(script);
+    std::string firstLine;
+    std::getline(file, firstLine);
+    std::vector<std::string> args = walkthroughOptions(firstLine);
+    const std::string log = (dataDir() / "play.jsonl").string();
+    std::filesystem::remove_all(dataDir());
+    std::filesystem::create_directories(dataDir());
+    for (const char* a : {"--headless", "--draw-every-frame"}) args.push_back(a);
+    for (const std::string& a : {std::string("--script"), script, std::string("--data"), (dataDir() / "data").string(),
+                                 std::string("--log"), log})
+        args.push_back(a);
+    HostOptions options;
+    if (!parseOptions(args, options, error)) return false;
+    eng::Director::get().reset();
+    resetGlobals();
+    TimedHost host;
+    if (!host.start(options, error)) return false;
+    auto* renderer = dynamic_cast<eng::SoftwareRenderer*>(eng::Director::get().getRenderer());
+    if (renderer) renderer->setDamageTracking(damage);
+    int status = host.run();
+    if (renderer) renderer->setDamageTracking(true);
+    if (status != 0) {
+        error = script + " failed";
+        return false;
+    }
+    std::string previous;
+    for (size_t i = 0; i < host.frames.size(); ++i) {
+        const TimedHost::Frame& f = host.frames[i];
+        ScreenFrames& frames = framesOf(out, f.screen);
+        const double cost = f.nanos / copyNanos();
+        frames.all.push_back(cost);
+        if (f.screen == previous) {
+            if (frames.running.empty() || cost > *std::max_element(frames.running.begin(), frames.running.end()))
+                frames.worstRunningAt = double(i + 1) / 60;
+            frames.running.push_back(cost);
+        }
+        previous = f.screen;
+    }
+    // The frame of each "file" line: t is the frame number over 60.
+    std::ifstream events(log);
+    std::string line;
+    while (std::getline(events, line)) {
+        if (line.find("\"ev\":\"file\"") == std::string::npos) continue;
+        double t = std::atof(line.c_str() + line.find(':') + 1);
+        size_t frame = size_t(std::lround(t * 60));
+        if (frame >= 1 && frame <= host.frames.size()) out.captureFrames.push_back(host.frames[frame - 1].nanos / copyNanos());
+    }
+    return true;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The walkthroughs whose frames make each screen's stretch: a fresh launch
+// through the title's photo, and the long run from launch to level 6.
+const char* const kPlayScripts[] = {"title_launch", "full_run"};
+
+// Each play's summary, printed as a table at the end.
+std::vector<std::string>& playSummary() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void playStretch(benchmark::State& state, const std::string& name, bool damage) {
+    Stretch stretch;
+    for (auto _ : state) {
+        std::string error;
+        if (!playScript(std::string(WEDDING_WALKTHROUGH_DIR) + "/" + name + ".script", damage, stretch, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    auto worstOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    for (const ScreenFrames& f : stretch.screens) {
+        if (f.screen.empty()) continue;
+        state.counters[f.screen + "_median"] = median(f.all);
+        state.counters[f.screen + "_worst"] = worstOf(f.all);
+        state.counters[f.screen + "_worst_running"] = worstOf(f.running);
+        char row[256];
+        std::snprintf(row, sizeof row, "| %s | %s | %s | %zu | %.1f | %.1f | %.1f (t %.2f) |", name.c_str(),
+                      damage ? "on" : "off", f.screen.c_str(), f.all.size(), median(f.all), worstOf(f.all),
+                      worstOf(f.running), f.worstRunningAt);
+        playSummary().push_back(row);
+    }
+    if (!stretch.captureFrames.empty()) {
+        double capture = *std::max_element(stretch.captureFrames.begin(), stretch.captureFrames.end());
+        state.counters["capture_frame"] = capture;
+        char row[256];
+        std::snprintf(row, sizeof row, "| %s | %s | capture frame | %zu | | %.1f | |", name.c_str(),
+                      damage ? "on" : "off", stretch.captureFrames.size(), capture);
+        playSummary().push_back(row);
+    }
+    freshLaunch();
+    eng::trace::setSink(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,8 +488,21 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
+    for (const char* script : kPlayScripts)
+        for (bool damage : {true, false})
+            benchmark::RegisterBenchmark(
+                (std::string("Play/") + script + (damage ? "/damage_on" : "/damage_off")).c_str(),
+                [script, damage](benchmark::State& s) { playStretch(s, script, damage); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!playSummary().empty()) {
+        std::printf("\nScripted play, frames as per_copy (worst running: leaving out the frames that built the "
+                    "screen's scene):\n| script | damage | screen | frames | median | worst | worst running |\n"
+                    "|---|---|---|---|---|---|---|\n");
+        for (const std::string& row : playSummary()) std::printf("%s\n", row.c_str());
+    }
     eng::Director::get().reset();
     std::filesystem::remove_all(dataDir());
     return 0;

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Plays one input script headless with the options of its first line
 # ("# wedding OPTIONS") and fails on a failed run or on any error line in the
-# event log. Usage: run_walkthrough.sh WEDDING SCRIPT OUTDIR [DATADIR]
-# (the data folder is OUTDIR/data unless given).
+# event log. Usage: run_walkthrough.sh WEDDING SCRIPT OUTDIR [DATADIR [MORE OPTIONS]]
+# (the data folder is OUTDIR/data unless given, or given as "").
 set -euo pipefail
 wedding="$1"
 script="$2"
 out="$3"
 data="${4:-$out/data}"
+shift $(( $# < 4 ? $# : 4 ))
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -19,7 +20,7 @@ fi
 
 status=0
 "$wedding" --headless --script "$script" --log "$out/events.jsonl" --data "$data" \
-  --shots "$out/shots" "${options[@]}" || status=$?
+  --shots "$out/shots" "${options[@]}" "$@" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "walkthrough $(basename "$script") failed with status $status; log: $out/events.jsonl" >&2
   exit "$status"

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,14 +24,6 @@ BlendOp blendOpFor(int src, int dst, bool* known) {
 }
 
 namespace {
-
-// A pixel rectangle, x1/y1 exclusive.
-struct PixelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-    int width() const { return x1 - x0; }
-    int height() const { return y1 - y0; }
-};
 
 PixelBox intersect(const PixelBox& a, const PixelBox& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -122,8 +116,16 @@ struct Placement {
     } kind = Kind::Copy;
     PixelBox box;                  // the pixels drawn
     int offsetX = 0, offsetY = 0;  // Copy: where texel (0, 0) lands
-    pixman_transform_t transform;  // Scale, Turned: from the box's pixels back to texels
-    Vec2 corner[4];                // Turned: the picture's corners in pixels
+    pixman_transform_t transform;  // Scale, Turned: from the box's (or whole's) pixels back to texels
+    // Turned with hard edges: the picture is worked out whole, in pixels of
+    // its own (`whole`, the corners and the transform) that land on the
+    // canvas shifted by whole pixels, so one moved by whole pixels is the
+    // same picture.
+    bool shifted = false;
+    int shiftX = 0, shiftY = 0;
+    PixelBox whole;
+    Affine local;                  // texels to its own pixels
+    Vec2 corner[4];                // Turned: the picture's corners in pixels (its own, when shifted)
 };
 
 // `toPixels` maps texels (y down, from the picture's top-left) to canvas
@@ -155,23 +157,35 @@ bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hard
                              nearestEdge(bounds.maxY())},
                             clip);
     } else {
+        if (!(std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar)) return false;
         out.kind = Placement::Kind::Turned;
-        out.box = intersect(enclosing(bounds), clip);
-        out.corner[0] = toPixels.apply({0, 0});
-        out.corner[1] = toPixels.apply({float(w), 0});
-        out.corner[2] = toPixels.apply({float(w), float(h)});
-        out.corner[3] = toPixels.apply({0, float(h)});
+        out.shifted = true;
+        out.shiftX = int(std::floor(toPixels.tx));
+        out.shiftY = int(std::floor(toPixels.ty));
+        out.local = toPixels;
+        out.local.tx -= float(out.shiftX);  // exact: only the fraction is left
+        out.local.ty -= float(out.shiftY);
+        out.whole = enclosing(out.local.applyToRect({0, 0, float(w), float(h)}));
+        PixelBox onCanvas{out.whole.x0 + out.shiftX, out.whole.y0 + out.shiftY, out.whole.x1 + out.shiftX,
+                          out.whole.y1 + out.shiftY};
+        out.box = intersect(onCanvas, clip);
+        out.corner[0] = out.local.apply({0, 0});
+        out.corner[1] = out.local.apply({float(w), 0});
+        out.corner[2] = out.local.apply({float(w), float(h)});
+        out.corner[3] = out.local.apply({0, float(h)});
     }
     if (out.box.empty()) return false;
 
+    const Affine& from = out.shifted ? out.local : toPixels;
+    const PixelBox& origin = out.shifted ? out.whole : out.box;
     pixman_f_transform forward;
     pixman_f_transform_init_identity(&forward);
-    forward.m[0][0] = toPixels.a;
-    forward.m[0][1] = toPixels.c;
-    forward.m[0][2] = double(toPixels.tx) - out.box.x0;
-    forward.m[1][0] = toPixels.b;
-    forward.m[1][1] = toPixels.d;
-    forward.m[1][2] = double(toPixels.ty) - out.box.y0;
+    forward.m[0][0] = from.a;
+    forward.m[0][1] = from.c;
+    forward.m[0][2] = double(from.tx) - origin.x0;
+    forward.m[1][0] = from.b;
+    forward.m[1][1] = from.d;
+    forward.m[1][2] = double(from.ty) - origin.y0;
     pixman_f_transform back;
     if (!pixman_f_transform_invert(&back, &forward)) return false;
     // Out of fixed-point range only for pictures squeezed almost flat.
@@ -261,6 +275,81 @@ Ptr<Texture> tintedCopy(const Texture& source, Color3B tint) {
 
 bool isWhite(Color3B c) { return c.r == 255 && c.g == 255 && c.b == 255; }
 
+// --- turned copies ---
+
+// A turned picture, resampled and cut by its antialiased outline, in pixels
+// of its own; kept while its source, tint and transform (up to a shift by
+// whole pixels) stay the same, so drawing it again is a plain offset copy.
+struct TurnedCopy {
+    uint64_t serial = 0, version = 0;
+    Color3B tint;
+    int x0 = 0, y0 = 0, w = 0, h = 0;  // the texels drawn
+    Affine local;
+    std::shared_ptr<Image> picture;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+};
+
+// What the copies may hold in all; the oldest go first. Enough for every
+// turned picture of a busy screen.
+constexpr size_t kMaxTurnedBytes = 24u << 20;
+constexpr size_t kMaxTurnedCopies = 256;
+
+std::vector<TurnedCopy>& turnedCopies() {
+    static std::vector<TurnedCopy> copies;
+    return copies;
+}
+
+bool sameAffine(const Affine& x, const Affine& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+}
+
+// Draws the picture through its outline into an image of its own, the size
+// of the placement's whole.
+std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w, int h, const Placement& where) {
+    Image src(wrapTexels(picture, x0, y0, w, h));
+    if (!src.get()) return nullptr;
+    pixman_image_set_transform(src.get(), &where.transform);
+    pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+    Image outline = coverageOf(where.corner, where.whole);
+    if (!outline.get()) return nullptr;
+    auto out = std::make_shared<Image>(
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, where.whole.width(), where.whole.height(), nullptr, 0));
+    if (!out->get()) return nullptr;
+    pixman_image_composite32(PIXMAN_OP_SRC, src.get(), outline.get(), out->get(), 0, 0, 0, 0, 0, 0,
+                             where.whole.width(), where.whole.height());
+    return out;
+}
+
+// `source` is the untinted texture the key names; `picture` what is drawn.
+std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture, Color3B tint, int x0, int y0, int w,
+                                  int h, const Placement& where) {
+    static uint64_t clock = 0;
+    ++clock;
+    auto& copies = turnedCopies();
+    for (TurnedCopy& c : copies)
+        if (c.serial == source.serial() && c.version == source.version() && c.tint == tint && c.x0 == x0 &&
+            c.y0 == y0 && c.w == w && c.h == h && sameAffine(c.local, where.local)) {
+            c.lastUse = clock;
+            return c.picture;
+        }
+    std::shared_ptr<Image> made = makeTurned(picture, x0, y0, w, h, where);
+    if (!made) return nullptr;
+    size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
+    if (bytes > kMaxTurnedBytes / 4) return made;  // too large to keep
+    size_t held = bytes;
+    for (const TurnedCopy& c : copies) held += c.bytes;
+    while (!copies.empty() && (held > kMaxTurnedBytes || copies.size() >= kMaxTurnedCopies)) {
+        auto oldest = std::min_element(copies.begin(), copies.end(),
+                                       [](const TurnedCopy& a, const TurnedCopy& b) { return a.lastUse < b.lastUse; });
+        held -= oldest->bytes;
+        copies.erase(oldest);
+    }
+    copies.push_back({source.serial(), source.version(), tint, x0, y0, w, h, where.local, made, bytes, clock});
+    return made;
+}
+
 }  // namespace
 
 void releaseUnusedTintedCopies() {
@@ -273,8 +362,14 @@ struct Canvas::Impl {
     Affine designToPixels;
     PixelBox whole;
     std::vector<PixelBox> clips;
+    // The damage drawing is limited to, while there is one.
+    bool limited = false;
+    pixman_region32_t limit;
 
     const PixelBox& clip() const { return clips.empty() ? whole : clips.back(); }
+    ~Impl() {
+        if (limited) pixman_region32_fini(&limit);
+    }
 };
 
 Canvas::Canvas(int widthPixels, int heightPixels, float unitScale)
@@ -293,111 +388,298 @@ Canvas::~Canvas() = default;
 
 uint32_t* Canvas::pixels() {
     texture_->touch();
+    blank_ = false;
     return texture_->pixels();
 }
 
-void Canvas::clear(Color4B straight) {
+namespace {
+uint32_t premultipliedPixel(Color4B straight) {
     uint32_t a = straight.a;
-    uint32_t p = (a << 24) | (div255(straight.r * a) << 16) | (div255(straight.g * a) << 8) | div255(straight.b * a);
-    std::fill(texture_->pixels(), texture_->pixels() + size_t(width_) * size_t(height_), p);
+    return (a << 24) | (div255(straight.r * a) << 16) | (div255(straight.g * a) << 8) | div255(straight.b * a);
+}
+}  // namespace
+
+void Canvas::clear(Color4B straight) {
+    fill(impl_->whole, straight);
+    blank_ = straight.a == 0;
+}
+
+void Canvas::fill(const PixelBox& box, Color4B straight) {
+    PixelBox inside = intersect(box, impl_->whole);
+    if (inside.empty()) return;
+    uint32_t p = premultipliedPixel(straight);
+    // pixman's fill is several times faster than a plain loop; it takes the
+    // stride in 32-bit words.
+    if (!pixman_fill(texture_->pixels(), texture_->stride() / 4, 32, inside.x0, inside.y0, inside.width(),
+                     inside.height(), p)) {
+        for (int y = inside.y0; y < inside.y1; ++y) {
+            uint32_t* row = texture_->pixels() + size_t(y) * size_t(width_);
+            std::fill(row + inside.x0, row + inside.x1, p);
+        }
+    }
+    if (p != 0) blank_ = false;
     texture_->touch();
 }
+
+void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
+    if (impl_->limited) {
+        pixman_region32_fini(&impl_->limit);
+        impl_->limited = false;
+    }
+    if (!boxes) {
+        if (impl_->target.get()) pixman_image_set_clip_region32(impl_->target.get(), nullptr);
+        return;
+    }
+    std::vector<pixman_box32_t> rects;
+    rects.reserve(boxes->size());
+    for (const PixelBox& b : *boxes)
+        if (!b.empty()) rects.push_back({b.x0, b.y0, b.x1, b.y1});
+    pixman_region32_init_rects(&impl_->limit, rects.data(), int(rects.size()));
+    impl_->limited = true;
+    if (impl_->target.get()) pixman_image_set_clip_region32(impl_->target.get(), &impl_->limit);
+}
+
+// --- drawing calls ---
+
+bool DrawOp::sameDrawing(const DrawOp& o) const {
+    auto sameAffine = [](const Affine& x, const Affine& y) {
+        return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+    };
+    return kind == o.kind && textureSerial == o.textureSerial && textureVersion == o.textureVersion &&
+           source == o.source && sameAffine(transform, o.transform) && size == o.size && tint == o.tint &&
+           color == o.color && alpha == o.alpha && op == o.op && flipX == o.flipX && flipY == o.flipY &&
+           clip == o.clip && box == o.box;
+}
+
+size_t DrawOp::hash() const {
+    // FNV-1a over the fields that most often tell calls apart.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return uint64_t(u);
+    };
+    mix(uint64_t(kind) | uint64_t(op) << 8 | uint64_t(flipX) << 16 | uint64_t(flipY) << 17);
+    mix(textureSerial);
+    mix(textureVersion);
+    mix(bits(transform.tx) | bits(transform.ty) << 32);
+    mix(bits(transform.a) | bits(transform.d) << 32);
+    mix(uint64_t(uint32_t(box.x0)) | uint64_t(uint32_t(box.y0)) << 32);
+    mix(uint64_t(color.r) | uint64_t(color.g) << 8 | uint64_t(color.b) << 16 | uint64_t(color.a) << 24 |
+        bits(alpha) << 32);
+    return size_t(h);
+}
+
+namespace {
+
+// Texels of the drawn part of a texture call, rounded to whole texels.
+struct TexelPart {
+    int x0, y0, w, h;
+};
+
+TexelPart texelPart(const Texture& texture, const Rect& source) {
+    auto texel = [](float v, int limit) { return std::clamp(int(std::lround(v)), 0, limit); };
+    int x0 = texel(source.minX(), texture.width()), x1 = texel(source.maxX(), texture.width());
+    int y0 = texel(source.minY(), texture.height()), y1 = texel(source.maxY(), texture.height());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Affine texelsToLocalOf(const TexelPart& part, bool flipX, bool flipY) {
+    // Texels of the drawn part (y down) into its local space (y up).
+    return {flipX ? -1.0f : 1.0f, 0, 0, flipY ? 1.0f : -1.0f, flipX ? float(part.w) : 0, flipY ? 0 : float(part.h)};
+}
+
+// A texture the caller made on the stack has no count to hold it by; a
+// kept call draws a counted copy of it.
+Ptr<const Texture> holdable(const Texture& t) {
+    if (t.referenceCount() > 0) return Ptr<const Texture>(&t);
+    auto copy = make<Texture>(t.width(), t.height());
+    std::copy(t.pixels(), t.pixels() + size_t(t.width()) * size_t(t.height()), copy->pixels());
+    return copy;
+}
+
+}  // namespace
 
 void Canvas::drawTexture(const Texture& texture, const Rect& source, const Affine& toCanvas, Color3B tint,
                          float alpha, BlendOp op, bool flipX, bool flipY) {
     // A canvas cannot be its own source: pixman reads and writes it at once.
     if (!impl_->target.get() || !(alpha > 0) || &texture == texture_.get()) return;
-    auto texel = [](float v, int limit) { return std::clamp(int(std::lround(v)), 0, limit); };
-    int x0 = texel(source.minX(), texture.width()), x1 = texel(source.maxX(), texture.width());
-    int y0 = texel(source.minY(), texture.height()), y1 = texel(source.maxY(), texture.height());
-    int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0) return;
-
-    // Texels of the drawn part (y down) into its local space (y up).
-    Affine texelsToLocal{flipX ? -1.0f : 1.0f, 0, 0, flipY ? 1.0f : -1.0f, flipX ? float(w) : 0,
-                         flipY ? 0 : float(h)};
-    Placement where;
-    if (!place(impl_->designToPixels * toCanvas * texelsToLocal, w, h, impl_->clip(), true, where)) return;
-
-    Ptr<Texture> tinted;
-    const Texture* picture = &texture;
-    if (!isWhite(tint)) {
-        tinted = tintedCopy(texture, tint);
-        picture = tinted.get();
-    }
-    Image src(wrapTexels(*picture, x0, y0, w, h));
-    int fromX, fromY;
-    applyPlacement(src.get(), where, true, fromX, fromY);
-
-    // The opacity, and for a turned picture its outline, as one plain mask.
-    Image mask;
-    pixman_color_t opacity{0, 0, 0, channel16(alpha)};
-    if (where.kind == Placement::Kind::Turned) {
-        mask = coverageOf(where.corner, where.box);
-        if (!mask.get()) return;
-        if (alpha < 1) {
-            Image fade(pixman_image_create_solid_fill(&opacity));
-            pixman_image_composite32(PIXMAN_OP_IN, fade.get(), nullptr, mask.get(), 0, 0, 0, 0, 0, 0,
-                                     where.box.width(), where.box.height());
-        }
-    } else if (alpha < 1) {
-        mask = Image(pixman_image_create_solid_fill(&opacity));
-    }
-    pixman_image_composite32(pixmanOp(op), src.get(), mask.get(), impl_->target.get(), fromX, fromY, 0, 0,
-                             where.box.x0, where.box.y0, where.box.width(), where.box.height());
-    texture_->touch();
+    DrawOp d;
+    d.kind = DrawOp::Kind::Texture;
+    d.texture = nullptr;
+    d.textureSerial = texture.serial();
+    d.textureVersion = texture.version();
+    d.source = source;
+    d.transform = toCanvas;
+    d.tint = tint;
+    d.alpha = alpha;
+    d.op = op;
+    d.flipX = flipX;
+    d.flipY = flipY;
+    submit(d, &texture);
 }
 
 void Canvas::fillRect(Size size, const Affine& toCanvas, Color4B straight, float alpha) {
     if (!impl_->target.get() || size.width <= 0 || size.height <= 0) return;
-    pixman_color_t c = premultipliedColor(straight, alpha);
-    if (c.alpha == 0) return;
-    Affine toPixels = impl_->designToPixels * toCanvas;
-    double covered = std::fabs(double(toPixels.determinant())) * size.width * size.height;
-    if (!(covered >= kMinCoveredPixels)) return;
-    Image solid(pixman_image_create_solid_fill(&c));
-
-    Rect bounds = toPixels.applyToRect({0, 0, size.width, size.height});
-    if (toPixels.b == 0 && toPixels.c == 0) {
-        // Axis-aligned: edges snap to the nearest pixel.
-        PixelBox box = intersect({nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
-                                  nearestEdge(bounds.maxY())},
-                                 impl_->clip());
-        if (box.empty()) return;
-        pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), nullptr, impl_->target.get(), 0, 0, 0, 0, box.x0,
-                                 box.y0, box.width(), box.height());
-        texture_->touch();
-        return;
-    }
-
-    // Turned: an antialiased outline.
-    PixelBox box = intersect(enclosing(bounds), impl_->clip());
-    if (box.empty()) return;
-    Vec2 corner[4] = {toPixels.apply({0, 0}), toPixels.apply({size.width, 0}),
-                      toPixels.apply({size.width, size.height}), toPixels.apply({0, size.height})};
-    Image coverage = coverageOf(corner, box);
-    if (!coverage.get()) return;
-    pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), coverage.get(), impl_->target.get(), 0, 0, 0, 0, box.x0,
-                             box.y0, box.width(), box.height());
-    texture_->touch();
+    DrawOp d;
+    d.kind = DrawOp::Kind::Fill;
+    d.size = size;
+    d.transform = toCanvas;
+    d.color = straight;
+    d.alpha = alpha;
+    submit(d, nullptr);
 }
 
 void Canvas::drawMaskedColor(const Texture& mask, const Affine& toCanvas, Color4B straight, BlendOp op) {
     if (!impl_->target.get() || mask.width() <= 0 || mask.height() <= 0 || &mask == texture_.get()) return;
-    pixman_color_t c = premultipliedColor(straight, 1);
-    if (c.alpha == 0) return;
+    DrawOp d;
+    d.kind = DrawOp::Kind::MaskedColor;
+    d.textureSerial = mask.serial();
+    d.textureVersion = mask.version();
+    d.transform = toCanvas;
+    d.color = straight;
+    d.op = op;
+    submit(d, &mask);
+}
+
+void Canvas::submit(DrawOp& d, const Texture* picture) {
+    d.clip = impl_->clip();
+    if (!recording_) {
+        run(d, picture, true);
+        return;
+    }
+    if (!run(d, picture, false)) return;
+    if (picture) d.texture = holdable(*picture);
+    recording_->push_back(std::move(d));
+}
+
+void Canvas::replay(const DrawOp& d) {
+    if (!impl_->target.get()) return;
+    if (d.kind != DrawOp::Kind::Fill && !d.texture) return;
+    // Calls wholly outside the damage are skipped before any work.
+    pixman_box32_t box{d.box.x0, d.box.y0, d.box.x1, d.box.y1};
+    if (impl_->limited && pixman_region32_contains_rectangle(&impl_->limit, &box) == PIXMAN_REGION_OUT) return;
+    DrawOp call = d;
+    run(call, d.texture.get(), true);
+}
+
+// Works out where a call lands (its box, under its clip) and, when `paint`,
+// draws it. False when it shows nothing.
+bool Canvas::run(DrawOp& d, const Texture* picture, bool paint) {
+    bool shown = false;
+    switch (d.kind) {
+        case DrawOp::Kind::Texture: shown = runTexture(d, *picture, paint); break;
+        case DrawOp::Kind::Fill: shown = runFill(d, paint); break;
+        case DrawOp::Kind::MaskedColor: shown = runMaskedColor(d, *picture, paint); break;
+    }
+    if (shown && paint) {
+        blank_ = false;
+        texture_->touch();
+    }
+    return shown;
+}
+
+bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
+    TexelPart part = texelPart(texture, d.source);
+    if (part.w <= 0 || part.h <= 0) return false;
+    Placement where;
+    if (!place(impl_->designToPixels * d.transform * texelsToLocalOf(part, d.flipX, d.flipY), part.w, part.h, d.clip,
+               true, where))
+        return false;
+    d.box = where.box;
+    if (!paint) return true;
+
+    Ptr<Texture> tinted;
+    const Texture* picture = &texture;
+    if (!isWhite(d.tint)) {
+        tinted = tintedCopy(texture, d.tint);
+        picture = tinted.get();
+    }
+    pixman_color_t opacity{0, 0, 0, channel16(d.alpha)};
+    if (where.shifted) {
+        // Turned: from its kept copy, with the opacity as a plain mask.
+        std::shared_ptr<Image> turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
+        if (!turned) return false;
+        Image fade;
+        if (d.alpha < 1) fade = Image(pixman_image_create_solid_fill(&opacity));
+        pixman_image_composite32(pixmanOp(d.op), turned->get(), fade.get(), impl_->target.get(),
+                                 where.box.x0 - (where.whole.x0 + where.shiftX),
+                                 where.box.y0 - (where.whole.y0 + where.shiftY), 0, 0, where.box.x0, where.box.y0,
+                                 where.box.width(), where.box.height());
+        return true;
+    }
+    Image src(wrapTexels(*picture, part.x0, part.y0, part.w, part.h));
+    int fromX, fromY;
+    applyPlacement(src.get(), where, true, fromX, fromY);
+
+    // The opacity as a plain mask.
+    Image mask;
+    if (d.alpha < 1) mask = Image(pixman_image_create_solid_fill(&opacity));
+    pixman_image_composite32(pixmanOp(d.op), src.get(), mask.get(), impl_->target.get(), fromX, fromY, 0, 0,
+                             where.box.x0, where.box.y0, where.box.width(), where.box.height());
+    return true;
+}
+
+bool Canvas::runFill(DrawOp& d, bool paint) {
+    pixman_color_t c = premultipliedColor(d.color, d.alpha);
+    if (c.alpha == 0) return false;
+    Affine toPixels = impl_->designToPixels * d.transform;
+    double covered = std::fabs(double(toPixels.determinant())) * d.size.width * d.size.height;
+    if (!(covered >= kMinCoveredPixels)) return false;
+
+    Rect bounds = toPixels.applyToRect({0, 0, d.size.width, d.size.height});
+    if (toPixels.b == 0 && toPixels.c == 0) {
+        // Axis-aligned: edges snap to the nearest pixel.
+        PixelBox box = intersect({nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
+                                  nearestEdge(bounds.maxY())},
+                                 d.clip);
+        if (box.empty()) return false;
+        d.box = box;
+        if (!paint) return true;
+        Image solid(pixman_image_create_solid_fill(&c));
+        pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), nullptr, impl_->target.get(), 0, 0, 0, 0, box.x0,
+                                 box.y0, box.width(), box.height());
+        return true;
+    }
+
+    // Turned: an antialiased outline.
+    PixelBox box = intersect(enclosing(bounds), d.clip);
+    if (box.empty()) return false;
+    d.box = box;
+    if (!paint) return true;
+    Vec2 corner[4] = {toPixels.apply({0, 0}), toPixels.apply({d.size.width, 0}),
+                      toPixels.apply({d.size.width, d.size.height}), toPixels.apply({0, d.size.height})};
+    Image coverage = coverageOf(corner, box);
+    if (!coverage.get()) return false;
+    Image solid(pixman_image_create_solid_fill(&c));
+    pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), coverage.get(), impl_->target.get(), 0, 0, 0, 0, box.x0,
+                             box.y0, box.width(), box.height());
+    return true;
+}
+
+bool Canvas::runMaskedColor(DrawOp& d, const Texture& mask, bool paint) {
+    pixman_color_t c = premultipliedColor(d.color, 1);
+    if (c.alpha == 0) return false;
     int w = mask.width(), h = mask.height();
     Affine texelsToLocal{1, 0, 0, -1, 0, float(h)};
     Placement where;
     // Particle pictures fade out at their edges.
-    if (!place(impl_->designToPixels * toCanvas * texelsToLocal, w, h, impl_->clip(), false, where)) return;
+    if (!place(impl_->designToPixels * d.transform * texelsToLocal, w, h, d.clip, false, where)) return false;
+    d.box = where.box;
+    if (!paint) return true;
     Image solid(pixman_image_create_solid_fill(&c));
     Image shape(wrapTexels(mask, 0, 0, w, h));
     int fromX, fromY;
     applyPlacement(shape.get(), where, false, fromX, fromY);
-    pixman_image_composite32(pixmanOp(op), solid.get(), shape.get(), impl_->target.get(), 0, 0, fromX, fromY,
+    pixman_image_composite32(pixmanOp(d.op), solid.get(), shape.get(), impl_->target.get(), 0, 0, fromX, fromY,
                              where.box.x0, where.box.y0, where.box.width(), where.box.height());
-    texture_->touch();
+    return true;
 }
 
 void Canvas::pushClip(const Rect& designRect) {

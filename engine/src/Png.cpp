@@ -1,9 +1,10 @@
 #include "engine/Png.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <libdeflate.h>
 
+#include <array>
 #include <cstring>
+#include <memory>
 
 #include "engine/FileUtils.h"
 
@@ -11,45 +12,81 @@ namespace eng::png {
 
 namespace {
 
-// An SDL stream that writes into a byte vector, so the file itself is
-// written in one go by the atomic writer.
-struct MemoryStream {
-    std::vector<uint8_t>* bytes;
-    size_t position = 0;
-};
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// Our pictures are written fast rather than small: the capture must fit in
+// one frame. Level 1 of libdeflate still halves a photo.
+constexpr int kCompressionLevel = 1;
+// Sides past this are refused before any memory is taken for them.
+constexpr uint32_t kLargestSide = 16384;
 
-MemoryStream& streamOf(SDL_RWops* rw) { return *static_cast<MemoryStream*>(rw->hidden.unknown.data1); }
+enum ColourType : uint8_t { kRGB = 2, kRGBA = 6 };
 
-Sint64 streamSize(SDL_RWops* rw) { return Sint64(streamOf(rw).bytes->size()); }
+uint32_t readBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-Sint64 streamSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-    MemoryStream& s = streamOf(rw);
-    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(s.position) : Sint64(s.bytes->size());
-    Sint64 target = base + offset;
-    if (target < 0) return SDL_SetError("seek before the start");
-    s.position = size_t(target);
-    return target;
+void putBE32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(v >> shift));
 }
 
-size_t streamRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
-
-size_t streamWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-    MemoryStream& s = streamOf(rw);
-    size_t n = size * count;
-    if (s.position + n > s.bytes->size()) s.bytes->resize(s.position + n);
-    std::memcpy(s.bytes->data() + s.position, data, n);
-    s.position += n;
-    return count;
+void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
+    putBE32(out, uint32_t(size));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    putBE32(out, uint32_t(libdeflate_crc32(0, out.data() + start, size + 4)));
 }
 
-int streamClose(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
+// Straight colour of each premultiplied channel value at each alpha.
+const std::array<uint8_t, 256 * 256>& unpremultiplyTable() {
+    static const auto table = [] {
+        std::array<uint8_t, 256 * 256> t{};
+        for (uint32_t a = 1; a < 256; ++a)
+            for (uint32_t c = 0; c < 256; ++c) {
+                uint32_t v = (c * 255 + a / 2) / a;
+                t[a * 256 + c] = uint8_t(v > 255 ? 255 : v);
+            }
+        return t;
+    }();
+    return table;
 }
 
-uint8_t unpremultiply(uint32_t channel, uint32_t alpha) {
-    uint32_t v = (channel * 255 + alpha / 2) / alpha;
-    return uint8_t(v > 255 ? 255 : v);
+// The predictor of filter 4: whichever of left, above and above-left is
+// nearest to left + above - above-left (ties in that order).
+inline uint8_t paeth(int a, int b, int c) {
+    int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return uint8_t(a);
+    return uint8_t(pb <= pc ? b : c);
+}
+
+// Undoes one row's filter in place; `previous` is the row above (zeros for
+// the first). The first pixel has nothing to its left, so it is done apart
+// and the loops that follow have no branches on the position. False for an
+// unknown filter.
+template <size_t bpp>
+bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes) {
+    switch (filter) {
+        case 0: return true;
+        case 1:
+            for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i] / 2);
+            for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + (row[i - bpp] + previous[i]) / 2);
+            return true;
+        case 4:
+            for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i]);
+            for (size_t i = bpp; i < bytes; i += bpp)
+                for (size_t k = 0; k < bpp; ++k)
+                    row[i + k] = uint8_t(row[i + k] + paeth(row[i + k - bpp], previous[i + k], previous[i + k - bpp]));
+            return true;
+        default: return false;
+    }
+}
+
+bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes, size_t bpp) {
+    return bpp == 4 ? unfilterRow<4>(filter, row, previous, bytes) : unfilterRow<3>(filter, row, previous, bytes);
 }
 
 }  // namespace
@@ -60,47 +97,46 @@ bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why)
         if (why) *why = "the picture is empty";
         return false;
     }
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    // Rows of straight RGBA, each after its filter byte (none).
+    const size_t rowBytes = size_t(w) * 4 + 1;
+    std::vector<uint8_t> raw(rowBytes * size_t(h));
+    const auto& straight = unpremultiplyTable();
     const uint32_t* p = picture.pixels();
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-        uint32_t a = p[i] >> 24;
-        uint8_t* o = &rgba[i * 4];
-        if (a == 0) {
-            o[0] = o[1] = o[2] = o[3] = 0;
-            continue;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* o = &raw[size_t(y) * rowBytes];
+        *o++ = 0;
+        for (int x = 0; x < w; ++x, o += 4) {
+            uint32_t px = *p++;
+            uint32_t a = px >> 24;
+            const uint8_t* column = &straight[a * 256];
+            o[0] = column[(px >> 16) & 0xff];
+            o[1] = column[(px >> 8) & 0xff];
+            o[2] = column[px & 0xff];
+            o[3] = uint8_t(a);
         }
-        o[0] = unpremultiply((p[i] >> 16) & 0xff, a);
-        o[1] = unpremultiply((p[i] >> 8) & 0xff, a);
-        o[2] = unpremultiply(p[i] & 0xff, a);
-        o[3] = uint8_t(a);
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (!surface) {
-        if (why) *why = SDL_GetError();
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor);
+    if (!compressor) {
+        if (why) *why = "cannot encode PNG: out of memory";
         return false;
     }
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        SDL_FreeSurface(surface);
-        if (why) *why = SDL_GetError();
+    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+    size_t packedSize = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), packed.data(), packed.size());
+    if (packedSize == 0) {
+        if (why) *why = "cannot encode PNG: the compressor failed";
         return false;
     }
     out.clear();
-    MemoryStream stream{&out};
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &stream;
-    rw->size = streamSize;
-    rw->seek = streamSeek;
-    rw->read = streamRead;
-    rw->write = streamWrite;
-    rw->close = streamClose;
-    int status = IMG_SavePNG_RW(surface, rw, 1);
-    SDL_FreeSurface(surface);
-    if (status != 0 || out.empty()) {
-        if (why) *why = std::string("cannot encode PNG: ") + SDL_GetError();
-        return false;
-    }
+    out.reserve(packedSize + 64);
+    out.insert(out.end(), kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    putBE32(header, uint32_t(w));
+    putBE32(header, uint32_t(h));
+    header.insert(header.end(), {8, kRGBA, 0, 0, 0});  // depth, colour type, compression, filter, interlace
+    putChunk(out, "IHDR", header.data(), header.size());
+    putChunk(out, "IDAT", packed.data(), packedSize);
+    putChunk(out, "IEND", nullptr, 0);
     return true;
 }
 
@@ -108,6 +144,78 @@ bool save(const Texture& picture, const std::string& path, std::string* why) {
     std::vector<uint8_t> bytes;
     if (!encode(picture, bytes, why)) return false;
     return FileUtils::writeFileAtomically(path, bytes, why);
+}
+
+Ptr<Texture> decode(const uint8_t* data, size_t size) {
+    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return nullptr;
+    uint32_t w = 0, h = 0;
+    uint8_t colourType = 0;
+    std::vector<uint8_t> packed;
+    bool header = false, end = false;
+    for (size_t at = 8; at + 12 <= size && !end;) {
+        uint32_t length = readBE32(data + at);
+        if (length > size - at - 12) return nullptr;
+        const uint8_t* type = data + at + 4;
+        const uint8_t* body = data + at + 8;
+        if (readBE32(body + length) != uint32_t(libdeflate_crc32(0, type, length + 4))) return nullptr;
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (length != 13) return nullptr;
+            w = readBE32(body);
+            h = readBE32(body + 4);
+            colourType = body[9];
+            // Plain 8-bit RGB or RGBA without interlacing, as our pictures
+            // are; anything else goes the general way.
+            if (body[8] != 8 || (colourType != kRGB && colourType != kRGBA) || body[10] != 0 || body[11] != 0 ||
+                body[12] != 0)
+                return nullptr;
+            if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide) return nullptr;
+            header = true;
+        } else if (!header) {
+            return nullptr;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            packed.insert(packed.end(), body, body + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            end = true;
+        } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
+            return nullptr;  // a transparent colour key: the general way
+        } else if (!(type[0] & 0x20)) {
+            return nullptr;  // an unknown critical chunk
+        }
+        at += size_t(length) + 12;
+    }
+    if (!header || !end || packed.empty()) return nullptr;
+
+    const size_t bpp = colourType == kRGBA ? 4 : 3;
+    const size_t rowBytes = size_t(w) * bpp;
+    // Every byte is written by the inflater before it is read.
+    const size_t rawSize = (rowBytes + 1) * size_t(h);
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!inflater) return nullptr;
+    size_t produced = 0;
+    if (libdeflate_zlib_decompress(inflater.get(), packed.data(), packed.size(), raw.get(), rawSize, &produced) !=
+            LIBDEFLATE_SUCCESS ||
+        produced != rawSize)
+        return nullptr;
+
+    auto texture = Texture::uninitialised(int(w), int(h));
+    std::vector<uint8_t> zeros(rowBytes, 0);
+    const uint8_t* previous = zeros.data();
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
+        if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) return nullptr;
+        previous = row + 1;
+        uint32_t* out = texture->pixels() + size_t(y) * w;
+        if (colourType == kRGBA) {
+            premultiplyRow(row + 1, out, int(w));
+        } else {
+            const uint8_t* in = row + 1;
+            for (uint32_t x = 0; x < w; ++x, in += 3)
+                out[x] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+        }
+    }
+    return texture;
 }
 
 }  // namespace eng::png

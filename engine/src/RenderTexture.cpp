@@ -92,7 +92,8 @@ bool RenderTexture::saveToFile(const std::string& nameOrPath) {
 }
 
 void RenderTexture::draw(Canvas& canvas, const DrawState& state) {
-    if (canvas_.width() == 0 || canvas_.height() == 0) return;
+    // Nothing drawn into it yet (an untouched scratch layer) shows nothing.
+    if (canvas_.width() == 0 || canvas_.height() == 0 || canvas_.isBlank()) return;
     const Texture& picture = canvas_.asTexture();
     Size content = getContentSize();
     Affine texelsToContent{content.width / picture.width(), 0, 0, content.height / picture.height(), 0, 0};

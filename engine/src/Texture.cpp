@@ -3,34 +3,74 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "engine/FileUtils.h"
+#include "engine/Png.h"
 #include "engine/Trace.h"
 
 namespace eng {
 
-Texture::Texture(int width, int height)
+namespace {
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+}  // namespace
+
+Texture::Texture(int width, int height) : Texture(width, height, Uninitialised{}) {
+    std::fill(pixels_.get(), pixels_.get() + size_t(width_) * size_t(height_), 0u);
+}
+
+Texture::Texture(int width, int height, Uninitialised)
     : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height),
-      pixels_(size_t(width_) * size_t(height_), 0u) {}
+      pixels_(new uint32_t[size_t(width_) * size_t(height_)]), serial_(nextSerial()) {}
+
+Ptr<Texture> Texture::uninitialised(int width, int height) { return Ptr<Texture>(new Texture(width, height, Uninitialised{})); }
+
+void premultiplyRow(const uint8_t* rgba, uint32_t* out, int count) {
+    // t = c·a + 128; (t + t/256) / 256 is c·a/255 rounded, without a
+    // division, so the loop vectorises.
+    for (int x = 0; x < count; ++x, rgba += 4) {
+        uint32_t a = rgba[3];
+        uint32_t r = rgba[0] * a + 128, g = rgba[1] * a + 128, b = rgba[2] * a + 128;
+        r = (r + (r >> 8)) >> 8;
+        g = (g + (g >> 8)) >> 8;
+        b = (b + (b >> 8)) >> 8;
+        out[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+}
+
+bool Texture::isOpaque() const {
+    if (opaqueVersion_ != version_) {
+        const size_t count = size_t(width_) * size_t(height_);
+        uint32_t all = 0xff000000u;
+        for (size_t i = 0; i < count; ++i) all &= pixels_[i];
+        opaque_ = count > 0 && (all & 0xff000000u) == 0xff000000u;
+        opaqueVersion_ = version_;
+    }
+    return opaque_;
+}
 
 Ptr<Texture> Texture::fromStraightRGBA(int width, int height, const uint8_t* rgba, int pitch) {
-    auto t = make<Texture>(width, height);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = rgba + size_t(y) * size_t(pitch);
-        uint32_t* out = t->pixels() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
-            uint32_t r = row[4 * x], g = row[4 * x + 1], b = row[4 * x + 2], a = row[4 * x + 3];
-            r = (r * a + 127) / 255;
-            g = (g * a + 127) / 255;
-            b = (b * a + 127) / 255;
-            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
+    auto t = uninitialised(width, height);
+    for (int y = 0; y < t->height(); ++y)
+        premultiplyRow(rgba + size_t(y) * size_t(pitch), t->pixels() + size_t(y) * size_t(t->width()), t->width());
     return t;
 }
 
 Ptr<Texture> Texture::load(const std::string& path) {
+    // Our own pictures (8-bit RGB and RGBA) decode straight into their
+    // final pixels; anything else goes through SDL_image.
+    bool read = false;
+    std::vector<uint8_t> bytes = FileUtils::readFile(path, read);
+    if (read)
+        if (auto t = png::decode(bytes.data(), bytes.size())) {
+            t->setPath(path);
+            return t;
+        }
     SDL_Surface* raw = IMG_Load(path.c_str());
     if (!raw) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);

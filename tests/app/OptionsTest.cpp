@@ -21,7 +21,7 @@ TEST(Options, EveryOptionIsRead) {
     HostOptions o = parsed({"--window", "800x1280", "--headless", "--frames", "600", "--seconds",
                             "2.5", "--script", "w.txt", "--shots", "out/shots", "--data", "d",
                             "--log", "-", "--seed", "42", "--epoch", "1700000000",
-                            "--draw-every-frame", "--level", "21", "--java-answer",
+                            "--draw-every-frame", "--check-damage", "--level", "21", "--java-answer",
                             "bannerHeight=100"});
     HostOptions expected;
     expected.window = WindowSize{800, 1280};
@@ -35,6 +35,7 @@ TEST(Options, EveryOptionIsRead) {
     expected.seed = 42;
     expected.epochSeconds = 1700000000;
     expected.drawEveryFrame = true;
+    expected.checkDamage = true;
     expected.level = 21;
     expected.javaAnswers = {{"bannerHeight", "100"}};
     EXPECT_EQ(o, expected);

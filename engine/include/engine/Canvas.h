@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/Ref.h"
 #include "engine/Texture.h"
@@ -28,6 +29,40 @@ BlendOp blendOpFor(int src, int dst, bool* known = nullptr);
 struct DrawState {
     Affine transform;
     float parentOpacity = 1;
+};
+
+// A rectangle of a canvas's pixels, rows top-first; x1 and y1 exclusive.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    bool operator==(const PixelBox&) const = default;
+};
+
+// One drawing call as a recording canvas keeps it: everything that decides
+// its pixels, the clip it was made under and the pixels it can touch. Two
+// calls that are `sameDrawing` put the same pixels in the same places, so a
+// frame needs redrawing only where its calls differ from the last frame's.
+struct DrawOp {
+    enum class Kind : uint8_t { Texture, Fill, MaskedColor } kind = Kind::Texture;
+    // Held from recording until the call is replayed, then dropped: a kept
+    // list must not keep pictures alive (the texture cache purges by count).
+    Ptr<const Texture> texture;
+    uint64_t textureSerial = 0, textureVersion = 0;
+    Rect source;
+    Affine transform;
+    Size size;
+    Color3B tint;
+    Color4B color;
+    float alpha = 1;
+    BlendOp op = BlendOp::Over;
+    bool flipX = false, flipY = false;
+    PixelBox clip;
+    PixelBox box;  // the pixels the call can change, inside `clip`
+
+    bool sameDrawing(const DrawOp& o) const;
+    size_t hash() const;
 };
 
 class Canvas {
@@ -67,6 +102,20 @@ public:
     // mask's local space is (0,0)..(its size in texels), y up.
     void drawMaskedColor(const Texture& mask, const Affine& toCanvas, Color4B straight, BlendOp op);
 
+    // While a list is given, drawing calls are kept in it (those that can
+    // show something) instead of drawn; nullptr draws again.
+    void record(std::vector<DrawOp>* into) { recording_ = into; }
+    // Draws a kept call, under the clip it was recorded with.
+    void replay(const DrawOp& op);
+    // Limits every drawing call to these pixels (the frame's damage);
+    // nullptr lifts the limit.
+    void limitTo(const std::vector<PixelBox>* boxes);
+    // Sets the pixels of `box` to a straight colour, whatever the clip.
+    void fill(const PixelBox& box, Color4B straight);
+    // True while nothing has been drawn since the canvas was made or
+    // cleared to transparent.
+    bool isBlank() const { return blank_; }
+
     // Clipping to a rectangle of the canvas's design space, nested: each
     // clip is the intersection with the ones pushed before it.
     void pushClip(const Rect& designRect);
@@ -78,8 +127,18 @@ public:
     const Texture& asTexture() const { return *texture_; }
 
 private:
+    // Computes the call's box; false when it would show nothing. Records
+    // it while recording, else draws it.
+    void submit(DrawOp& op, const Texture* picture);
+    bool run(DrawOp& op, const Texture* picture, bool paint);
+    bool runTexture(DrawOp& op, const Texture& picture, bool paint);
+    bool runFill(DrawOp& op, bool paint);
+    bool runMaskedColor(DrawOp& op, const Texture& mask, bool paint);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::vector<DrawOp>* recording_ = nullptr;
+    bool blank_ = true;
     int width_, height_;
     float unitScale_;
     Ptr<Texture> texture_;

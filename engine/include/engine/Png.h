@@ -11,7 +11,13 @@
 
 namespace eng::png {
 
-// The file's bytes; false with `why` when the picture cannot be encoded.
+// The picture of a PNG file's bytes, premultiplied, when it is plain 8-bit
+// RGB or RGBA without interlacing (what our own pictures are); nullptr for
+// anything else or anything damaged, which the caller decodes the general way.
+Ptr<Texture> decode(const uint8_t* data, size_t size);
+
+// The file's bytes (fast compression: a capture must fit in a frame);
+// false with `why` when the picture cannot be encoded.
 bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why = nullptr);
 
 // Writes the picture to `path`, replacing an old file whole (a temporary

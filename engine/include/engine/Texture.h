@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@ namespace eng {
 
 class Texture : public Ref {
 public:
+    // Transparent.
     Texture(int width, int height);
+    // Pixels left as they come, for a caller that writes every one of them.
+    static Ptr<Texture> uninitialised(int width, int height);
     // From straight-alpha RGBA bytes (as image files hold them).
     static Ptr<Texture> fromStraightRGBA(int width, int height, const uint8_t* rgba, int pitch);
     // Decodes an image file; nullptr if it cannot be read.
@@ -25,21 +29,36 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     Size size() const { return {float(width_), float(height_)}; }
-    uint32_t* pixels() { return pixels_.data(); }
-    const uint32_t* pixels() const { return pixels_.data(); }
+    uint32_t* pixels() { return pixels_.get(); }
+    const uint32_t* pixels() const { return pixels_.get(); }
     int stride() const { return width_ * 4; }
     const std::string& path() const { return path_; }
     void setPath(std::string p) { path_ = std::move(p); }
     // Bumped whenever the pixels change, so cached derived pictures renew.
     uint64_t version() const { return version_; }
     void touch() { ++version_; }
+    // Unique among all textures of the run, so a picture made where a freed
+    // one lived is never mistaken for it.
+    uint64_t serial() const { return serial_; }
+    // Whether every pixel is fully opaque (worked out once per version).
+    bool isOpaque() const;
 
 private:
+    struct Uninitialised {};
+    Texture(int width, int height, Uninitialised);
+
     int width_, height_;
-    std::vector<uint32_t> pixels_;
+    std::unique_ptr<uint32_t[]> pixels_;
     std::string path_;
     uint64_t version_ = 0;
+    uint64_t serial_;
+    mutable uint64_t opaqueVersion_ = ~uint64_t(0);
+    mutable bool opaque_ = false;
 };
+
+// Premultiplies `count` straight RGBA pixels (bytes r g b a) into packed
+// a8r8g8b8, each channel rounded to nearest: round(c * a / 255).
+void premultiplyRow(const uint8_t* rgba, uint32_t* out, int count);
 
 class TextureCache {
 public:

@@ -1,0 +1,332 @@
+// Frames drawn only where they changed: over scenes that move, fade, tint,
+// emit particles, draw into render textures, scroll, add, remove and
+// reparent nodes, flip visibility, reorder and replace the scene, every
+// frame the long-lived renderer draws through its damage must equal the same
+// frame drawn whole.
+#include "EngineFixture.h"
+#include "Pixels.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/Action.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/ParticleSystem.h"
+#include "engine/ProgressTimer.h"
+#include "engine/RenderTexture.h"
+#include "engine/ScrollView.h"
+#include "engine/SoftwareRenderer.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+// A picture with a ramp of colours and a soft, see-through edge, so that
+// resampling and blending show in its pixels.
+Ptr<Texture> ramp(int w, int h, uint8_t hue) {
+    auto t = make<Texture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int edge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+            int a = std::min(255, 90 + 60 * edge);
+            int r = (x * 255 / std::max(1, w - 1)) * a / 255, g = (y * 255 / std::max(1, h - 1)) * a / 255;
+            t->pixels()[size_t(y) * size_t(w) + size_t(x)] = pack({r, g, hue * a / 255, a});
+        }
+    return t;
+}
+
+Ptr<Sprite> spriteAt(Ptr<Texture> t, float x, float y) {
+    auto s = Sprite::createWithTexture(t);
+    s->setPosition(x, y);
+    return s;
+}
+
+// The scene of a case: an opaque background and what the case adds. The
+// step runs before each frame with the frame's number.
+struct Case {
+    std::string name;
+    std::function<void(Scene&)> build;
+    std::function<void(Scene&, int)> step;
+};
+
+class DamageTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        director().setFrameSize({kW, kH});
+        FileUtils::get().setAssetRoot(WEDDING_ASSET_DIR);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        TextureCache::get().removeAllTextures();
+    }
+
+    Ptr<Scene> sceneWithBackground() {
+        auto scene = Scene::create();
+        auto bg = spriteAt(ramp(kW, kH, 40), kW / 2.0f, kH / 2.0f);
+        for (int i = 0; i < kW * kH; ++i) bg->getTexture()->pixels()[i] |= 0xff000000u;
+        scene->addChild(bg, -10);
+        return scene;
+    }
+
+    // Plays `frames` frames of the case, comparing each frame.
+    void play(const Case& c, int frames) {
+        SCOPED_TRACE(c.name);
+        auto scene = sceneWithBackground();
+        c.build(*scene);
+        runScene(scene);
+        SoftwareRenderer renderer;
+        for (int i = 0; i < frames; ++i) {
+            c.step(*director().getRunningScene(), i);
+            this->frames(1);
+            Scene* running = director().getRunningScene();
+            renderer.drawFrame(running);
+            Canvas whole(kW, kH, director().getScaleX());
+            whole.clear({0, 0, 0, 255});
+            SoftwareRenderer::visit(running, whole, {});
+            int x = -1, y = -1;
+            long differing = SoftwareRenderer::differingPixels(*renderer.frame(), whole, &x, &y);
+            ASSERT_EQ(differing, 0) << "frame " << i << ", first at (" << x << ", " << y << ")";
+            partial += renderer.lastRedrawnPixels() < long(kW) * kH;
+            changedFrames += renderer.lastFrameChanged();
+        }
+    }
+
+    int partial = 0;  // frames drawn through part of the frame only
+    int changedFrames = 0;  // frames in which anything was redrawn
+};
+
+void noStep(Scene&, int) {}
+
+Node* byName(Scene& s, const std::string& name) {
+    Node* n = s.getChildByName(name);
+    EXPECT_NE(n, nullptr) << name;
+    return n;
+}
+
+TEST_F(DamageTest, EveryFrameEqualsAWholeRedraw) {
+    const Case cases[] = {
+        {"moving, turning and scaling sprites",
+         [](Scene& s) {
+             auto a = spriteAt(ramp(20, 14, 200), 30, 30);
+             a->runAction(RepeatForever::create(MoveBy::create(0.5f, {13.3f, 4.7f})));
+             auto b = spriteAt(ramp(24, 24, 90), 100, 70);
+             b->runAction(RepeatForever::create(RotateBy::create(1.0f, 97)));
+             auto c = spriteAt(ramp(16, 10, 10), 60, 90);
+             c->runAction(RepeatForever::create(Sequence::create({ScaleTo::create(0.3f, 2.3f), ScaleTo::create(0.3f, 0.4f)})));
+             s.addChild(a);
+             s.addChild(b);
+             s.addChild(c);
+         },
+         noStep},
+        {"particles",
+         [](Scene& s) {
+             auto p = ParticleSystem::create("BGMagicParticle.plist");
+             p->setPosition(80, 40);
+             s.addChild(p);
+         },
+         [](Scene& s, int i) {
+             if (i == 40) s.getChildren().back()->setPosition(40, 80);
+         }},
+        {"render texture drawn into",
+         [](Scene& s) {
+             auto rt = RenderTexture::create(100, 80);
+             rt->setPosition(80, 60);
+             rt->setName("rt");
+             s.addChild(rt);
+         },
+         [](Scene& s, int i) {
+             auto* rt = static_cast<RenderTexture*>(byName(s, "rt"));
+             if (i == 30) {
+                 rt->clear(0, 0, 0, 0);
+                 return;
+             }
+             if (i % 3) return;
+             auto brush = spriteAt(ramp(8, 8, 250), 5.0f + 3 * i, 10.0f + 2 * i);
+             rt->begin();
+             rt->visit(brush);
+             rt->end();
+         }},
+        {"scroll view clipping moving content",
+         [](Scene& s) {
+             auto view = ScrollView::create({60, 40});
+             view->setPosition(30, 30);
+             view->setContentSize({60, 200});
+             view->setName("view");
+             for (int k = 0; k < 6; ++k) view->addChild(spriteAt(ramp(50, 20, uint8_t(40 * k)), 30, 15.0f + 30 * k));
+             view->setContentOffsetInDuration({0, -150}, 1.0f);
+             s.addChild(view);
+         },
+         [](Scene& s, int i) {
+             if (i == 45) byName(s, "view")->setPosition(50, 20);  // the clip moves
+         }},
+        {"opacity, tint and cascading fades",
+         [](Scene& s) {
+             auto a = spriteAt(ramp(30, 30, 100), 40, 60);
+             a->runAction(RepeatForever::create(Sequence::create({FadeTo::create(0.4f, 0), FadeTo::create(0.4f, 255)})));
+             auto b = spriteAt(ramp(30, 30, 160), 110, 60);
+             b->runAction(RepeatForever::create(Sequence::create({TintTo::create(0.3f, 255, 40, 40), TintTo::create(0.3f, 255, 255, 255)})));
+             auto parent = Node::create();
+             parent->setCascadeOpacityEnabled(true);
+             parent->addChild(spriteAt(ramp(20, 20, 220), 80, 30));
+             parent->runAction(RepeatForever::create(Sequence::create({FadeTo::create(0.25f, 0), FadeTo::create(0.25f, 200)})));
+             s.addChild(a);
+             s.addChild(b);
+             s.addChild(parent);
+         },
+         noStep},
+        {"nodes added, removed and reparented",
+         [](Scene& s) {
+             auto left = Node::create();
+             left->setName("left");
+             auto right = Node::create();
+             right->setName("right");
+             right->setPosition(70, 10);
+             right->setRotation(20);
+             s.addChild(left);
+             s.addChild(right);
+         },
+         [](Scene& s, int i) {
+             Node* left = byName(s, "left");
+             Node* right = byName(s, "right");
+             if (i % 4 == 0) left->addChild(spriteAt(ramp(12, 12, uint8_t(i * 5)), 10.0f + i, 20.0f + (i * 7) % 70));
+             if (i % 6 == 3 && !left->getChildren().empty()) left->getChildren().front()->removeFromParent();
+             if (i % 5 == 2 && !left->getChildren().empty()) {
+                 Ptr<Node> moved = left->getChildren().back();
+                 right->addChild(moved);
+             }
+             if (i % 9 == 8 && !right->getChildren().empty()) right->removeAllChildren();
+         }},
+        {"visibility flips and reordering",
+         [](Scene& s) {
+             for (int k = 0; k < 4; ++k) {
+                 auto sp = spriteAt(ramp(40, 30, uint8_t(60 * k)), 50.0f + 15 * k, 50.0f + 8 * k);
+                 sp->setName("s" + std::to_string(k));
+                 s.addChild(sp);
+             }
+         },
+         [](Scene& s, int i) {
+             Node* n = byName(s, "s" + std::to_string(i % 4));
+             if (i % 3 == 0) n->setVisible(!n->isVisible());
+             if (i % 3 == 1) n->setLocalZOrder(i % 2);
+             if (i % 7 == 6) byName(s, "s0")->setLocalZOrder(byName(s, "s0")->getLocalZOrder());
+         }},
+        {"text and a progress timer",
+         [](Scene& s) {
+             auto label = Label::createWithTTF("0", "BRLNSR.TTF", 20);
+             label->setPosition(40, 90);
+             label->setName("label");
+             s.addChild(label);
+             auto timer = ProgressTimer::create(spriteAt(ramp(30, 30, 30), 0, 0));
+             timer->setPosition(110, 50);
+             timer->runAction(ProgressFromTo::create(1.0f, 0, 100));
+             s.addChild(timer);
+         },
+         [](Scene& s, int i) {
+             if (i % 10 == 0) static_cast<Label*>(byName(s, "label"))->setString(std::to_string(i * 37));
+         }},
+        {"scene replaced",
+         [](Scene& s) { s.addChild(spriteAt(ramp(50, 50, 10), 60, 60)); },
+         [this](Scene&, int i) {
+             if (i != 20) return;
+             auto next = sceneWithBackground();
+             auto moving = spriteAt(ramp(30, 20, 180), 20, 20);
+             moving->runAction(MoveBy::create(1.0f, {100, 60}));
+             next->addChild(moving);
+             director().replaceScene(next);
+         }},
+    };
+    for (const Case& c : cases) {
+        partial = changedFrames = 0;
+        play(c, 60);
+        EXPECT_GT(partial, 0) << c.name << ": no frame was drawn in part";
+        EXPECT_GE(changedFrames, 10) << c.name << ": the scene hardly changed";
+    }
+}
+
+// The same, with the director's scale of a frame twice the design size.
+TEST_F(DamageTest, ScaledFrameEqualsAWholeRedraw) {
+    director().setDesignResolutionSize(kW / 2.0f, kH / 2.0f, ResolutionPolicy::FixedWidth);
+    Case c{"scaled",
+           [](Scene& s) {
+               auto a = spriteAt(ramp(10, 8, 200), 10, 10);
+               a->runAction(RepeatForever::create(MoveBy::create(0.5f, {7.1f, 3.3f})));
+               s.addChild(a);
+           },
+           noStep};
+    play(c, 40);
+    EXPECT_GT(partial, 0);
+}
+
+TEST_F(DamageTest, StillFrameDrawsNothingAndSmallMoveRedrawsLittle) {
+    auto scene = sceneWithBackground();
+    auto dot = spriteAt(ramp(6, 6, 100), 40, 40);
+    scene->addChild(dot);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged());
+    EXPECT_EQ(renderer.lastRedrawnPixels(), long(kW) * kH);
+
+    renderer.drawFrame(scene);
+    EXPECT_FALSE(renderer.lastFrameChanged());
+    EXPECT_EQ(renderer.lastRedrawnPixels(), 0);
+
+    // A 6 x 6 picture moved within one 16-pixel tile.
+    dot->setPosition(41, 41);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged());
+    EXPECT_GT(renderer.lastRedrawnPixels(), 0);
+    EXPECT_LE(renderer.lastRedrawnPixels(), 4 * 16 * 16);
+
+    renderer.setDamageTracking(false);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastRedrawnPixels(), long(kW) * kH);
+}
+
+// The check mode itself catches a frame that went wrong: pixels changed
+// behind the renderer's back (no touch) are not redrawn, and it says so.
+TEST_F(DamageTest, CheckReportsAFrameThatDiffersFromAWholeRedraw) {
+    auto scene = sceneWithBackground();
+    auto picture = ramp(20, 20, 100);
+    scene->addChild(spriteAt(picture, 40, 40));
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+
+    for (int i = 0; i < 20 * 20; ++i) picture->pixels()[i] = pack(kRed);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.mismatchedFrames(), 1);
+    ASSERT_EQ(errorCount(), 1);
+    EXPECT_NE(errorMessages()[0].find("damage check"), std::string::npos) << errorMessages()[0];
+
+    picture->touch();
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.mismatchedFrames(), 1);
+}
+
+// The kept record of a frame holds no picture: a texture that no node
+// shows any more can be purged from the cache at once.
+TEST_F(DamageTest, LastFrameKeepsNoPictureAlive) {
+    auto scene = sceneWithBackground();
+    auto picture = ramp(8, 8, 1);
+    auto sprite = spriteAt(picture, 20, 20);
+    scene->addChild(sprite);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.drawFrame(scene);
+    sprite->removeFromParent();
+    sprite = nullptr;
+    EXPECT_EQ(picture->referenceCount(), 1);
+}
+
+}  // namespace
