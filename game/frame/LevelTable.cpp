@@ -9,6 +9,9 @@
 #include "levels/ceremony/HandMahendiView.h"
 #include "levels/ceremony/LegMahendiView.h"
 #include "levels/decoration/PhotoShootView.h"
+#include "levels/decoration/CarDecorationView.h"
+#include "levels/decoration/CardDecorationView.h"
+#include "levels/decoration/DolliDecorationView.h"
 #include "levels/dressup/BoyDressupView.h"
 #include "levels/dressup/GajaraDecoView.h"
 #include "levels/spa/BoyBackSpaView.h"
@@ -37,10 +40,10 @@ LevelRow levelRows[] = {
     {13, &GajaraDecoView::createScene},  // GajaraDecoView
     {14, nullptr},  // GirlDressupView
     {15, &BoyDressupView::createScene},  // BoyDressupView
-    {16, nullptr},  // CardDecorationView
-    {17, nullptr},  // DolliDecorationView
+    {16, &CardDecorationView::createScene},  // CardDecorationView
+    {17, &DolliDecorationView::createScene},  // DolliDecorationView
     {18, nullptr},  // MandapDecorationView
-    {19, nullptr},  // CarDecorationView
+    {19, &CarDecorationView::createScene},  // CarDecorationView
     {20, nullptr},  // WeddingView
     {21, &PhotoShootView::createScene},  // PhotoShootView
 };
