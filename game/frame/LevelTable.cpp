@@ -8,6 +8,9 @@
 #include "levels/ceremony/GirlHaldiView.h"
 #include "levels/ceremony/HandMahendiView.h"
 #include "levels/ceremony/LegMahendiView.h"
+#include "levels/decoration/CarDecorationView.h"
+#include "levels/decoration/CardDecorationView.h"
+#include "levels/decoration/DolliDecorationView.h"
 #include "levels/dressup/BoyDressupView.h"
 #include "levels/dressup/GajaraDecoView.h"
 #include "levels/spa/BoyBackSpaView.h"
@@ -36,10 +39,10 @@ LevelRow levelRows[] = {
     {13, &GajaraDecoView::createScene},  // GajaraDecoView
     {14, nullptr},  // GirlDressupView
     {15, &BoyDressupView::createScene},  // BoyDressupView
-    {16, nullptr},  // CardDecorationView
-    {17, nullptr},  // DolliDecorationView
+    {16, &CardDecorationView::createScene},  // CardDecorationView
+    {17, &DolliDecorationView::createScene},  // DolliDecorationView
     {18, nullptr},  // MandapDecorationView
-    {19, nullptr},  // CarDecorationView
+    {19, &CarDecorationView::createScene},  // CarDecorationView
     {20, nullptr},  // WeddingView
     {21, nullptr},  // PhotoShootView
 };
