@@ -11,11 +11,12 @@
 #include "levels/decoration/CarDecorationView.h"
 #include "levels/decoration/CardDecorationView.h"
 #include "levels/decoration/DolliDecorationView.h"
+#include "levels/decoration/PhotoShootView.h"
 #include "levels/dressup/BoyDressupView.h"
 #include "levels/dressup/GajaraDecoView.h"
 #include "levels/spa/BoyBackSpaView.h"
-#include "levels/spa/GirlBackSpaView.h"
 #include "levels/spa/BoySpaView.h"
+#include "levels/spa/GirlBackSpaView.h"
 #include "levels/spa/HandManicureView.h"
 #include "levels/spa/LegPedicureView.h"
 #include "levels/spa/SpaView.h"
@@ -44,7 +45,7 @@ LevelRow levelRows[] = {
     {18, nullptr},  // MandapDecorationView
     {19, &CarDecorationView::createScene},  // CarDecorationView
     {20, nullptr},  // WeddingView
-    {21, nullptr},  // PhotoShootView
+    {21, &PhotoShootView::createScene},  // PhotoShootView
 };
 
 LevelRow* rowOf(int level) {

@@ -1,26 +1,22 @@
 #include "frame/MainScreen.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "engine/Action.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
-#include "engine/FileUtils.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
-#include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
-#include "engine/Store.h"
-#include "engine/Texture.h"
 #include "frame/AdNetworkBridge.h"
 #include "frame/AdSponsor.h"
 #include "frame/AppDelegate.h"
 #include "frame/Globals.h"
 #include "frame/LevelScreen.h"
 #include "frame/Placement.h"
+#include "frame/ScreenPhoto.h"
 #include "frame/SettingPanel.h"
 #include "platform/Analytics.h"
 
@@ -262,41 +258,29 @@ void MainScreen::photoStep() {
 }
 
 void MainScreen::CaptureScreenShot() {
-    eng::Scene* scene = eng::Director::get().getRunningScene();
-    if (scene) scene->setScaleY(1);
     // The photo shows the whole design area with a slimmer character and
     // without the camera itself.
-    gameLayer->setPosition(0, 0);
-    gameLayer->setScaleX(0.75f);
-    character->setScaleX(0.75f);
-    camera->setVisible(false);
-    // The preview must read the new file, not a cached earlier photo.
-    eng::TextureCache::get().removeAllTextures();
-
-    auto picture = eng::RenderTexture::create(int(ViewResolutionSize.width / screenSize.width * 640),
-                                              int(ViewResolutionSize.height / screenSize.height * 1136));
-    picture->beginWithClear(0, 0, 0, 0);
-    picture->visit(this);
-    picture->end();
-    // A missing ad scale reads 0: only a real one squashes the scene.
-    float adScale = eng::Store::get().getFloat("AdScale");
-    if (scene && adScale > 0 && adScale < 1) scene->setScaleY(adScale);
-
-    gameLayer->setScaleX(1);
-    character->setScaleX(1);
-    gameLayer->setPosition(GameLayerPositionX, GameLayerPositionY);
-    camera->setVisible(true);
-    picture->saveToFile(kPhotoFile);
+    SaveScreenPhoto(
+        this,
+        kPhotoFile,
+        [this] {
+            gameLayer->setPosition(0, 0);
+            gameLayer->setScaleX(0.75f);
+            character->setScaleX(0.75f);
+            camera->setVisible(false);
+        },
+        [this] {
+            gameLayer->setScaleX(1);
+            character->setScaleX(1);
+            gameLayer->setPosition(GameLayerPositionX, GameLayerPositionY);
+            camera->setVisible(true);
+        });
 }
 
 void MainScreen::ShowSaveImage() {
-    // Made absolute: a relative path would be looked up among the assets.
-    std::string path =
-        std::filesystem::absolute(eng::FileUtils::joinPath(eng::FileUtils::get().writablePath(), kPhotoFile))
-            .string();
     // A missing or unreadable file has already been reported, with its path,
     // by the sprite; the camera then simply shows no photo.
-    auto photo = eng::Sprite::createFromPath(path);
+    auto photo = LoadScreenPhoto(kPhotoFile);
     if (!photo) return;
     photo->setPosition(211, 356);
     photo->setScale(0.2f, 0.08f);

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/Action.h"
 #include "engine/Audio.h"
 #include "engine/Types.h"
 #include "frame/Placement.h"
@@ -24,6 +25,11 @@ inline std::string numbered(const std::string& pattern, int k) {
     size_t at = name.find("%d");
     if (at == std::string::npos) return name;
     return name.replace(at, 2, std::to_string(k));
+}
+// The tapping hand's two pictures, half a second each, for ever; run it on a
+// "head_click1.png" sprite.
+inline eng::Ptr<eng::Action> tapHandAnimation() {
+    return eng::Forever(eng::Animate::create({"head_click1.png", "head_click2.png"}, 0.5f));
 }
 
 // Entry k (1-based) of a row of nodes; nullptr outside the row.

@@ -28,10 +28,12 @@ float gameLayerScale() {
     return (w + h) / 2;
 }
 
-void addSparkle(eng::Node* parent, const char* file, int z) {
+constexpr eng::Vec2 kSparkleAt{320, 568};
+
+void addSparkle(eng::Node* parent, const char* file, eng::Vec2 at, int z, float scale = 1) {
     auto sparkle = eng::ParticleSystem::create(file);
-    sparkle->setPosition(designPoint(320, 568));
-    sparkle->setScale(1);
+    sparkle->setPosition(designPoint(at.x, at.y));
+    sparkle->setScale(scale);
     parent->addChild(sparkle, z);
     sparkle->resetSystem();
 }
@@ -72,8 +74,11 @@ bool LevelScene::init() {
     gameLayer->addChild(background, 0);
     LockInput(kOpeningLock);
 
-    addSparkle(gameLayer, "BGStarPart.plist", frame_.starSparkleZ);
-    if (frame_.bubbleSparkle) addSparkle(gameLayer, "DP_BGParticle.plist", frame_.starSparkleZ);
+    if (frame_.starSparkle) addSparkle(gameLayer, "BGStarPart.plist", kSparkleAt, frame_.starSparkleZ);
+    if (frame_.bubbleSpot)
+        addSparkle(gameLayer, "DP_BGParticle.plist", frame_.bubbleSpot->at, frame_.bubbleSpot->z, scaleS());
+    else if (frame_.bubbleSparkle)
+        addSparkle(gameLayer, "DP_BGParticle.plist", kSparkleAt, frame_.starSparkleZ);
 
     buildContent();
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Action.h"
@@ -18,6 +19,13 @@
 
 class SettingPanel;
 
+// Where a level's own background particles rise: a design point of the
+// content layer and a z, at the particle scale S.
+struct SparkleSpot {
+    eng::Vec2 at;
+    int z = 0;
+};
+
 // What differs between levels in the frame.
 struct LevelFrame {
     std::string className;      // the scene's name in the event log
@@ -27,6 +35,10 @@ struct LevelFrame {
     int starSparkleZ = 4;
     bool bubbleSparkle = true;  // "DP_BGParticle.plist" beside the stars
     bool checksAdEveryFrame = false;
+    bool starSparkle = true;  // "BGStarPart.plist" at (320, 568)
+    // The bubbles somewhere else than beside the stars (bubbleSparkle is
+    // then not consulted).
+    std::optional<SparkleSpot> bubbleSpot = std::nullopt;
 };
 
 class LevelScene : public eng::Layer {

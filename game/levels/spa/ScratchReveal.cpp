@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/Sprite.h"
-#include "engine/Store.h"
 #include "frame/Globals.h"
+#include "frame/ScreenPhoto.h"
 
 namespace {
 
@@ -23,13 +23,7 @@ void ScratchReveal::unsquashScene() {
     if (eng::Scene* scene = gameLayer_->getScene()) scene->setScaleY(1);
 }
 
-void ScratchReveal::restoreAdScale() {
-    // Only a real squash: an absent or corrupt value would shrink the scene
-    // to nothing or blow it up.
-    float adScale = eng::Store::get().getFloat("AdScale", 1);
-    if (!(adScale > 0 && adScale < 1)) return;
-    if (eng::Scene* scene = gameLayer_->getScene()) scene->setScaleY(adScale);
-}
+void ScratchReveal::restoreAdScale() { reapplyAdScale(gameLayer_->getScene()); }
 
 void ScratchReveal::VisitMask(const std::vector<eng::Node*>& before, const std::function<void()>& reveal) {
     unsquashScene();

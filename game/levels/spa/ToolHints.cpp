@@ -2,6 +2,7 @@
 
 #include "engine/Action.h"
 #include "frame/Placement.h"
+#include "levels/LevelHelpers.h"
 #include "levels/spa/ToolScene.h"
 
 namespace {
@@ -31,7 +32,7 @@ ToolHints::ToolHints(eng::Node* gameLayer, int ringZ) {
     click->setPosition(designPoint(321, 649));
     click->setVisible(false);
     gameLayer->addChild(click, kHeadClickZ);
-    click->runAction(eng::Forever(eng::Animate::create({"head_click1.png", "head_click2.png"}, 0.5f)));
+    click->runAction(level_helpers::tapHandAnimation());
     headClick_ = click.get();
 
     for (auto& slot : arrows_) {

@@ -1,0 +1,39 @@
+#include "frame/ScreenPhoto.h"
+
+#include <filesystem>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/RenderTexture.h"
+#include "engine/Store.h"
+#include "engine/Texture.h"
+#include "frame/Globals.h"
+
+void reapplyAdScale(eng::Scene* scene) {
+    float adScale = eng::Store::get().getFloat("AdScale", 1);
+    if (scene && adScale > 0 && adScale < 1) scene->setScaleY(adScale);
+}
+
+bool SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
+                     const std::function<void()>& restore) {
+    eng::Scene* scene = eng::Director::get().getRunningScene();
+    if (scene) scene->setScaleY(1);
+    if (arrange) arrange();
+    eng::TextureCache::get().removeAllTextures();
+
+    auto picture = eng::RenderTexture::create(int(ViewResolutionSize.width / screenSize.width * 640),
+                                              int(ViewResolutionSize.height / screenSize.height * 1136));
+    picture->beginWithClear(0, 0, 0, 0);
+    picture->visit(layer);
+    picture->end();
+    reapplyAdScale(scene);
+    if (restore) restore();
+    return picture->saveToFile(file);
+}
+
+eng::Ptr<eng::Sprite> LoadScreenPhoto(const std::string& file) {
+    // Made absolute: a relative path would be looked up among the assets.
+    std::string path =
+        std::filesystem::absolute(eng::FileUtils::joinPath(eng::FileUtils::get().writablePath(), file)).string();
+    return eng::Sprite::createFromPath(path);
+}

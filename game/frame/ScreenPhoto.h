@@ -1,0 +1,29 @@
+// Photos of the screen, as the title screen and the photo shoot take them:
+// a layer drawn off screen into a PNG in the writable folder, and the photo
+// read back for a preview.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+
+// Draws `layer` with its own transform only into a transparent picture of
+// the design area stretched to the screen's shape, and saves it as `file` in
+// the writable folder, replacing an older photo. The running scene is
+// unsquashed for the draw; `arrange` runs just before the draw and `restore`
+// just after it. The texture cache is emptied first, so that the next read
+// of the file reads the new photo. False, with an error line, when the photo
+// could not be saved.
+bool SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
+                     const std::function<void()>& restore);
+
+// The photo `file` of the writable folder as a sprite; nullptr, with an
+// error line, when it cannot be read.
+eng::Ptr<eng::Sprite> LoadScreenPhoto(const std::string& file);
+
+// After an off-screen draw, squashes `scene` again by the stored "AdScale"
+// when that is a real squash (0 < value < 1); a missing or broken value
+// reads as anything else and leaves the scene as it is.
+void reapplyAdScale(eng::Scene* scene);
