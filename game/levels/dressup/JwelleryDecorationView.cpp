@@ -10,10 +10,6 @@ using eng::Vec2;
 using level_helpers::design;
 using level_helpers::numbered;
 
-constexpr Vec2 kEyeWhitesAt{263, 737};
-constexpr Vec2 kFaceAt{268, 402};
-constexpr int kEyeWhitesZ = 0;
-constexpr int kFaceZ = 1;
 constexpr int kAddZ = 2;
 constexpr float kGrow = 0.5f;  // a necklace, earrings or the set's earrings growing in
 
@@ -39,27 +35,16 @@ constexpr Vec2 kEarringSetAt{260, 694};
 constexpr int kEarringSetZ = 4;
 constexpr const char* kEarringSetImage = "Jwellery_UseEaring_7_%d.png";
 
-constexpr ListLayout kList{1200, 1140, 120};
-
 MakeUpSpec jewellerySpec() {
-    MakeUpSpec s;
+    MakeUpSpec s = MakeUpScene::baseSpec("JwelleryDecorationView");
     ItemSelectionSpec& sel = s.selection;
-    sel.frame.className = "JwelleryDecorationView";
-    sel.frame.analyticsName = "JwelleryDecorationView";
-    sel.frame.backgroundImage = "MK_Background.png";
-    sel.frame.bubbleSparkle = false;
-    for (int c = 1; c <= MakeUpScene::kCategories; ++c) sel.categories.push_back({{0, 0}, kList, {0, 0}, 0});
-    sel.panelAt = MakeUpScene::kPanelWaits;
-    sel.thumbXOffset = 5;
     sel.listThumbImage = "Jwellery_SidePnlTool_%d_%d.png";
     sel.itemImage = "Jwellery_UseItems_%d_%d.png";
     sel.keyFormat = "jwellerydecoration_%d_%d";
     sel.choices = MaintainJwelery;
-    sel.startCategory = 0;
-    sel.categoryTapAtBegan = false;
-    sel.magicOffsetY = 350;
     s.stripThumbImage = "Jwellery_BottomTool_%d.png";
     s.stripPlaces = {{180, 70}, {410, 135}, {640, 40}, {870, 50}, {1140, 60}, {1430, 60}, {1740, 50}};
+    s.targetRise.clear();
     for (const JewelRow& row : kRows) s.targetRise.push_back(row.targetRise);
     return s;
 }
@@ -78,12 +63,7 @@ eng::Sprite* JwelleryDecorationView::makeupLayer(int c) const {
 }
 
 void JwelleryDecorationView::buildFigure() {
-    auto whites = eng::Sprite::create("MK_WhitePart.png");
-    whites->setPosition(design(kEyeWhitesAt));
-    gameLayer->addChild(whites.get(), kEyeWhitesZ);
-    auto face = eng::Sprite::create("MK_Character.png");
-    face->setPosition(design(kFaceAt));
-    gameLayer->addChild(face.get(), kFaceZ);
+    buildFace();
 
     makeup_ = buildMakeupLayers(gameLayer, MaintainMKToDP, true);
 

@@ -27,6 +27,15 @@ constexpr float kStripViewWidth = 900;
 constexpr float kStripViewShare = 1.5f;
 constexpr float kStripContentWidth = 1900;
 
+constexpr Vec2 kEyeWhitesAt{263, 737};
+constexpr Vec2 kFaceAt{268, 402};
+constexpr int kEyeWhitesZ = 0;
+constexpr int kFaceZ = 1;
+constexpr float kThumbXOffset = 5;  // the list's thumbnails right of its middle
+constexpr float kMagicOffsetY = 350;
+// Every list the same: ten items 120 apart.
+constexpr ListLayout kList{1200, 1140, 120};
+
 // The make-up layers on the face, by category: place and final z. They are
 // added at z 2 first; layers 1 to 4 are then given their own z.
 struct MakeupRow {
@@ -51,6 +60,32 @@ MakeUpScene::MakeUpScene(MakeUpSpec spec)
       stripThumbImage_(std::move(spec.stripThumbImage)),
       targetRise_(std::move(spec.targetRise)),
       badgesAtActionStep_(spec.badgesAtActionStep) {}
+
+MakeUpSpec MakeUpScene::baseSpec(const std::string& name) {
+    MakeUpSpec s;
+    ItemSelectionSpec& sel = s.selection;
+    sel.frame.className = name;
+    sel.frame.analyticsName = name;
+    sel.frame.backgroundImage = "MK_Background.png";
+    sel.frame.bubbleSparkle = false;
+    for (int c = 1; c <= kCategories; ++c) sel.categories.push_back({{0, 0}, kList, {0, 0}, 0});
+    sel.panelAt = kPanelWaits;
+    sel.thumbXOffset = kThumbXOffset;
+    sel.startCategory = 0;
+    sel.categoryTapAtBegan = false;
+    sel.magicOffsetY = kMagicOffsetY;
+    s.targetRise.assign(kCategories, 0);
+    return s;
+}
+
+void MakeUpScene::buildFace() {
+    auto whites = eng::Sprite::create("MK_WhitePart.png");
+    whites->setPosition(design(kEyeWhitesAt));
+    gameLayer->addChild(whites.get(), kEyeWhitesZ);
+    auto face = eng::Sprite::create("MK_Character.png");
+    face->setPosition(design(kFaceAt));
+    gameLayer->addChild(face.get(), kFaceZ);
+}
 
 std::array<eng::Sprite*, MakeUpScene::kCategories> MakeUpScene::buildMakeupLayers(eng::Node* parent,
                                                                                    const int* choices,

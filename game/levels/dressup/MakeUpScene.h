@@ -57,12 +57,21 @@ public:
     void SubPanelcome() override;
 
     ThumbStrip& strip() const { return *strip_; }
+    // What both levels share in their spec: the frame on the make-up
+    // room, seven lists alike, the panel off screen, no start category,
+    // category taps at touch end. The level fills in its images, keys,
+    // choices and strip.
+    static MakeUpSpec baseSpec(const std::string& name);
+
     bool isItemPanelOpened() const { return itemPanelOpened; }
     // The panel's place once it is in.
     static eng::Vec2 panelHome();
 
 protected:
     explicit MakeUpScene(MakeUpSpec spec);
+
+    // The eye whites and the face over them, with its window for the eyes.
+    void buildFace();
 
     // The layer that follows the finger.
     virtual eng::Sprite* eyeLayer() const = 0;
