@@ -13,6 +13,8 @@
 #include "levels/decoration/DolliDecorationView.h"
 #include "levels/decoration/PhotoShootView.h"
 #include "levels/dressup/BoyDressupView.h"
+#include "levels/dressup/JwelleryDecorationView.h"
+#include "levels/dressup/MakeUpView.h"
 #include "levels/dressup/GajaraDecoView.h"
 #include "levels/spa/BoyBackSpaView.h"
 #include "levels/spa/BoySpaView.h"
@@ -35,8 +37,8 @@ LevelRow levelRows[] = {
     {8, &BoyHaldiView::createScene},  // BoyHaldiView
     {9, &HandMahendiView::createScene},  // HandMahendiView
     {10, &LegMahendiView::createScene},  // LegMahendiView
-    {11, nullptr},  // MakeUpView
-    {12, nullptr},  // JwelleryDecorationView
+    {11, &MakeUpView::createScene},  // MakeUpView
+    {12, &JwelleryDecorationView::createScene},  // JwelleryDecorationView
     {13, &GajaraDecoView::createScene},  // GajaraDecoView
     {14, nullptr},  // GirlDressupView
     {15, &BoyDressupView::createScene},  // BoyDressupView

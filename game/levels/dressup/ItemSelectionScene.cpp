@@ -22,7 +22,6 @@ using level_helpers::play;
 constexpr int kMagicZ = 50;
 constexpr float kWiggleStep = 0.5f;
 constexpr float kCategoryWiggle = 10;  // degrees, the current category's thumbnail
-constexpr float kItemWiggle = -5;      // the applied item's thumbnail
 constexpr float kPopTo = 0.8f;         // an applied thumbnail's pop
 constexpr float kPopStep = 0.3f;
 
@@ -70,6 +69,11 @@ void ItemSelectionScene::setItemLayer(int c, eng::Sprite* layer) {
     itemLayers_[c - 1] = layer;
 }
 
+void ItemSelectionScene::clearSelectedItem(int c) {
+    if (c < 1 || c > categories()) return;
+    selectedItem_[c - 1] = 0;
+}
+
 // ---------------------------------------------------------------- build
 
 void ItemSelectionScene::buildContent() {
@@ -85,7 +89,22 @@ void ItemSelectionScene::buildContent() {
         }
         itemLayer(c)->setOpacity(kOpacityPending);
     }
-    buildCategoryThumbs();
+    categoryThumbs_ = buildCategoryThumbs();
+    if (int(categoryThumbs_.size()) != categories()) {
+        eng::trace::error(spec_.frame.className + ": " + std::to_string(categoryThumbs_.size()) +
+                          " category thumbnails for " + std::to_string(categories()) + " categories");
+        categoryThumbs_.resize(categories(), nullptr);
+    }
+    for (eng::Sprite*& thumb : categoryThumbs_) {
+        if (thumb) continue;
+        auto stand_in = eng::Sprite::create();
+        gameLayer->addChild(stand_in.get());
+        thumb = stand_in.get();
+    }
+    if (eng::Sprite* current = categoryThumb(currentCategory)) {
+        current->setOpacity(kOpacityIdle);
+        startAttention(current);
+    }
     buildSidePanel();
     buildBadges();
 
@@ -103,17 +122,15 @@ void ItemSelectionScene::buildContent() {
     locks_->applyStored(currentCategory, ItemLocks::kFirstLockedItem, SidePanel::kItems);
 }
 
-void ItemSelectionScene::buildCategoryThumbs() {
+std::vector<eng::Sprite*> ItemSelectionScene::buildCategoryThumbs() {
+    std::vector<eng::Sprite*> thumbs;
     for (int c = 1; c <= categories(); ++c) {
         auto thumb = eng::Sprite::create(numbered(spec_.categoryThumbImage, c));
         thumb->setPosition(design(spec_.categories[c - 1].thumbAt));
         gameLayer->addChild(thumb.get(), spec_.categoryThumbZ);
-        categoryThumbs_[c - 1] = thumb.get();
+        thumbs.push_back(thumb.get());
     }
-    if (eng::Sprite* current = categoryThumb(currentCategory)) {
-        current->setOpacity(kOpacityIdle);
-        startAttention(current);
-    }
+    return thumbs;
 }
 
 void ItemSelectionScene::buildSidePanel() {

@@ -77,6 +77,7 @@ public:
     static constexpr float kButtonLock = 1;  // after a video-popup button
     static constexpr float kDraggingBackAfter = 1.05f;  // the list's dragging after a change
     static constexpr float kFlight = 0.5f;  // the sparkle's flight to the figure
+    static constexpr float kItemWiggle = -5;  // degrees, the applied item's thumbnail
 
     ~ItemSelectionScene() override;
 
@@ -92,7 +93,8 @@ public:
 
     // The steps other code and tests name.
     void SelectCategory(int c);
-    void SubPanelcome();
+    // Shows the side panel for the current category.
+    virtual void SubPanelcome();
     void ApplyItem(int c, int k, float listY);
     void RemoveItem(int c);
     void ShowLocks();
@@ -125,6 +127,12 @@ protected:
     // every category's picture with setItemLayer().
     virtual void buildFigure() = 0;
     void setItemLayer(int c, eng::Sprite* layer);
+    // The category thumbnails, category c at [c - 1]; by default a sprite
+    // per category on the game layer at its row's thumbAt.
+    virtual std::vector<eng::Sprite*> buildCategoryThumbs();
+    // Forgets the item applied in category c in this visit, so that its
+    // next tap applies rather than removes.
+    void clearSelectedItem(int c);
 
     // Puts item v (0 none) of category c on the figure; by default the
     // layer takes the item image.
@@ -153,7 +161,6 @@ protected:
 
 private:
     void buildContent() final;
-    void buildCategoryThumbs();
     void buildSidePanel();
     void buildBadges();
     // The sparkle has reached the figure: the item shows, a burst, praise, the end test.

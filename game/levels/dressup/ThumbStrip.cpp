@@ -22,10 +22,12 @@ ThumbStrip::ThumbStrip(eng::Node* parent, const ThumbStripSpec& spec) {
     view_->setContentOffset(farEnd());
     view_->setTouchEnabled(false);
 
-    for (int k = 1; k <= spec.thumbs; ++k) {
+    int count = spec.places.empty() ? spec.thumbs : int(spec.places.size());
+    for (int k = 1; k <= count; ++k) {
         auto thumb = eng::Sprite::create(numbered(spec.thumbImage, k));
         thumb->setAnchorPoint({0.5f, 0});
-        thumb->setPosition(spec.firstX + spec.stepX * float(k - 1), h / 2 - spec.belowMiddle);
+        if (spec.places.empty()) thumb->setPosition(spec.firstX + spec.stepX * float(k - 1), h / 2 - spec.belowMiddle);
+        else thumb->setPosition(spec.places[k - 1].x, h / 2 - spec.places[k - 1].y);
         thumb->setOpacity(LevelScene::kOpacityOpen);
         view_->addChild(thumb.get());
         thumbs_.push_back(thumb.get());
@@ -60,8 +62,11 @@ int ThumbStrip::hit(eng::Vec2 world) const {
 }
 
 void ThumbStrip::pop(int k) const {
-    if (eng::Sprite* t = thumb(k))
-        t->runAction(eng::Seq(eng::ScaleTo::create(kPopSeconds, kPopScale), eng::ScaleTo::create(kPopSeconds, 1)));
+    if (eng::Sprite* t = thumb(k)) pop(t);
+}
+
+void ThumbStrip::pop(eng::Sprite* t) {
+    t->runAction(eng::Seq(eng::ScaleTo::create(kPopSeconds, kPopScale), eng::ScaleTo::create(kPopSeconds, 1)));
 }
 
 eng::Sprite* ThumbStrip::thumb(int k) const { return level_helpers::at(thumbs_, k); }

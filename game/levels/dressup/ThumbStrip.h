@@ -31,6 +31,9 @@ struct ThumbStripSpec {
     float stepX = 0;   // and from one to the next
     // Thumbnails stand (anchor (0.5, 0)) this far below the content's middle.
     float belowMiddle = 20;
+    // For a row that is not evenly spaced: each thumbnail's content x and
+    // its drop below the middle, in place of the four fields above.
+    std::vector<eng::Vec2> places;
 };
 
 class ThumbStrip {
@@ -63,6 +66,7 @@ public:
 
     // The thumbnail's tap answer: down to 0.8 and back to 1.
     void pop(int k) const;
+    static void pop(eng::Sprite* thumb);
 
     eng::Sprite* panel() const { return panel_; }
     eng::ScrollView* view() const { return view_; }
