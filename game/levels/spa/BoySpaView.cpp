@@ -38,6 +38,7 @@ ToolSpec tool(const char* panel, const char* held, Vec2 slot, Vec2 probeOffset, 
     t.panelImage = panel;
     t.moveImage = held;
     t.slot = slot;
+    t.pickOffset = {0, 50};
     t.probeOffset = probeOffset;
     t.probeScale = probeScale;
     return t;
@@ -46,7 +47,6 @@ ToolSpec tool(const char* panel, const char* held, Vec2 slot, Vec2 probeOffset, 
 // A scratch-off tool: 23 of the 30 check points, back to its icon at the end.
 ToolSpec scratchTool(const char* panel, const char* held, Vec2 slot, Vec2 probeOffset, Vec2 strokeOffset) {
     ToolSpec t = tool(panel, held, slot, probeOffset, 2);
-    t.pickOffset = {0, 50};
     t.count = ToolCount::CheckPoints;
     t.threshold = BoySpaView::kScratchDone;
     t.strokeOffset = strokeOffset;
@@ -218,6 +218,7 @@ void BoySpaView::buildLevel() {
     newCloth_->runAction(eng::Forever(eng::Seq(eng::FadeTo::create(0.4f, 0), eng::FadeTo::create(0.4f, 200))));
     darkCircle_ = {addArt(numbered("BoySpa_eyeBlackPart_%d.png", 1), {213, 785}),
                    addArt(numbered("BoySpa_eyeBlackPart_%d.png", 2), {406, 785})};
+    addEyes();
     groomHair_ = addArt("BoySpa_DefHair.png", {332, 959});
     blushDirt_ = addArt("BoySpa_Blush_Dirt.png", {314, 715});
     beard_ = {addArt(numbered("BoySpa_Bread_%d.png", 1), {311, 611}, 3),
@@ -331,13 +332,14 @@ void BoySpaView::undoSetUp(int t) {
         moveTool(6)->stopAllActions();
         moveTool(6)->setTexture("BoySpa_MoveTool_6.png");
         break;
+    // The trimmer works with the eyes open, yet its release restarts the blink.
+    case 11: eyes()->ResetEyeBlick(); break;
     case 12: iconInsert(12)->setVisible(true); break;
     case 13: if (eng::Sprite* pad = iconPad(nextPad)) pad->setVisible(true); break;
     case 16: iconInsert(16)->setVisible(true); break;
     default: break;
     }
     if (t == 7 || t == 10 || t == 11 || t == 12 || t == 16) spongeParticle_->setPosition(kParkPoint);
-    if (t == 10 || t == 11 || t == 13 || t == 16) hints().hideRings();
 }
 
 // ---------------------------------------------------------------- carrying

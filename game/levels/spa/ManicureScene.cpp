@@ -6,6 +6,7 @@
 
 #include "engine/Action.h"
 #include "engine/Audio.h"
+#include "frame/Globals.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
 #include "levels/LevelHelpers.h"
@@ -313,7 +314,10 @@ void ManicureScene::OpenDesignPanel() {
     icon->setScale(1);
     Vec2 home = itemPanel_->getPosition();
     itemPanel_->runAction(eng::Seq(
-        eng::EaseBackOut::create(eng::MoveTo::create(0.5f, {home.x - kPanelShift, home.y})), eng::Call([this] {
+        // On a window wider than the design the game layer is centred: the
+        // layer's offset keeps the panel flush with the screen's right edge.
+        eng::EaseBackOut::create(eng::MoveTo::create(0.5f, {GameLayerPositionX + home.x - kPanelShift, home.y})),
+        eng::Call([this] {
             background->runAction(eng::Seq(eng::Call([this] { itemScroll_->setContentOffsetInDuration({0, 0}, 1); }),
                                            eng::Delay(kScrollUnlockDelay),
                                            eng::Call([this] { itemScroll_->setTouchEnabled(true); })));

@@ -186,6 +186,7 @@ void SpaView::buildLevel() {
     eyeWhites_ = addArt("sv_WhitePart.png", kEyeHome);
     eyeBall_ = addArt("sv_Eyeball.png", kEyeHome);
     brideFace_ = addArt("sv_char.png", {320, 454});
+    addEyes();
     brideHair_ = addArt("sv_hair.png", {304, 717}, 2);
     headTowel_ = addArt("sv_SetTowl.png", {325, 976});
     headTowel_->setOpacity(0);
@@ -198,8 +199,7 @@ void SpaView::buildLevel() {
     eyeBubble_ = {addArt("sv_eyeBubble_1.png", {224, 715}), addArt("sv_eyeBubble_2.png", {411, 718})};
     for (eng::Sprite* bubble : eyeBubble_) bubble->setOpacity(0);
     faceDirt_ = {addArt("sv_face_dirt_1.png", {324, 737}), addArt("sv_face_dirt_2.png", {315, 725})};
-    // Above the closed eyes, which the frame adds later at z 3.
-    eyePad_ = {addArt("sv_move_tool_11.png", {222, 732}, 4), addArt("sv_move_tool_11.png", {413, 732}, 4)};
+    eyePad_ = {addArt("sv_move_tool_11.png", {222, 732}, 3), addArt("sv_move_tool_11.png", {413, 732}, 3)};
     eyePad_[1]->setFlippedX(true);
     for (eng::Sprite* pad : eyePad_) pad->setVisible(false);
     fruitMask_ = addArt("sv_mask_mask_1.png", {317, 714}, 2);

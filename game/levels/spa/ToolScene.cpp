@@ -46,6 +46,11 @@ eng::Sprite* ToolScene::addArt(const std::string& image, eng::Vec2 at, int z) {
     return sprite.get();
 }
 
+void ToolScene::addEyes() {
+    if (setup_.eyes && !eyes_)
+        eyes_ = std::make_unique<FaceEyes>(gameLayer, setup_.eyes->image, setup_.eyes->at, setup_.eyes->z);
+}
+
 eng::Sprite* ToolScene::panelTool(int t) const { return level_helpers::at(panelTools_, t); }
 eng::Sprite* ToolScene::moveTool(int t) const { return level_helpers::at(moveTools_, t); }
 
@@ -115,7 +120,7 @@ void ToolScene::buildContent() {
 
     targets_ = std::make_unique<ToolTargets>(gameLayer, setup_.checkPoints, setup_.waterDrops);
     hints_ = std::make_unique<ToolHints>(gameLayer, setup_.ringZ);
-    if (setup_.eyes) eyes_ = std::make_unique<FaceEyes>(gameLayer, setup_.eyes->image, setup_.eyes->at, setup_.eyes->z);
+    addEyes();
     scratch_ = std::make_unique<ScratchReveal>(gameLayer, setup_.maskZ);
     for (const PopupSpec& spec : setup_.popups)
         popups_.push_back(std::make_unique<ChoicePopup>(this, gameLayer->getScale(), spec.board, spec.choices));

@@ -197,6 +197,11 @@ protected:
     }
     // A sprite of the level's art at a design point on the game layer.
     eng::Sprite* addArt(const std::string& image, eng::Vec2 at, int z = 0);
+    // The table's closed eyes, added now: a level with eyes calls this in
+    // buildLevel where they come in its drawing order, so that art added
+    // later at the same z (eye pads) draws over them. Without the call they
+    // go over all of the level's art.
+    void addEyes();
 
     // Builds the panel, targets, hints, mask and bursts around the level's
     // own content (buildLevel).
