@@ -24,6 +24,7 @@ constexpr int kFaded = 10;
 constexpr float kHairCutGap = 0.3f;
 constexpr float kBeardBurstGap = 1.33f;
 
+using level_helpers::addParticle;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -68,6 +69,10 @@ ToolSpec shower(Vec2 slot) {
 ToolSpec towel(Vec2 slot) {
     ToolSpec t = tool("sv_panel_tool_6.png", "sv_move_tool_6.png", slot, {0, 50}, 3.5f);
     t.shutsEyes = true;
+    t.rubSound = "towel.mp3";
+    t.rubGap = 0.7f;
+    t.count = ToolCount::WipeDrops;
+    t.threshold = BoySpaView::kTowelDone;
     t.iconStaysHidden = true;
     t.advance = ToolAdvance::NextStage;
     t.stageDelay = 1.0f;
@@ -196,15 +201,6 @@ eng::Sprite* BoySpaView::iconInsert(int t) const {
 }
 
 // ---------------------------------------------------------------- building
-
-eng::ParticleSystem* BoySpaView::addParticle(eng::Node* parent, const std::string& file, Vec2 at, int z, bool running) {
-    auto system = eng::ParticleSystem::create(file);
-    system->setPosition(at);
-    parent->addChild(system, z);
-    if (running) system->resetSystem();
-    else system->stopSystem();
-    return system.get();
-}
 
 void BoySpaView::buildLevel() {
     eyeWhites_ = addArt("BoySpa_WhitePart.png", {308, 791});
@@ -370,8 +366,6 @@ void BoySpaView::carryRule(int t, Vec2 p) {
     case 4: sprayMove(); break;
     case 8:
     case 14: showerMove(t); break;
-    case 9:
-    case 15: towelMove(t); break;
     case 10: circleMove(); break;
     case 11: hairMove(); break;
     case 13: padMove(); break;
@@ -482,17 +476,6 @@ void BoySpaView::showerMove(int t) {
     dirt->setVisible(false);
     settingPanel->play_vocal();
     sendOff(t, {design(kOffScreenX, 0).x, moveTool(t)->getPositionY()}, false, [this] { NextTool(); });
-}
-
-void BoySpaView::towelMove(int t) {
-    for (int k = 1; k <= targets().waterDropCount(); ++k) {
-        eng::Sprite* drop = targets().waterDrop(k);
-        if (!drop->isVisible() || !ToolTargets::meets(hitProbe, drop)) continue;
-        ToolTargets::RubSound(hitProbe, "towel.mp3", 0.7f);
-        drop->setVisible(false);
-        ++progressCount;
-    }
-    if (progressCount >= targets().waterDropCount()) finishTool(t);
 }
 
 void BoySpaView::circleMove() {

@@ -23,6 +23,7 @@ constexpr int kMachineFill = 4;
 constexpr int kRamp = 3;
 constexpr int kSteamMoves = 70;
 
+using level_helpers::addParticle;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -64,6 +65,10 @@ std::vector<ToolSpec> spaTools() {
     ToolSpec towel = spaTool("sv_panel_tool_6.png", "sv_move_tool_6.png", {458, 100}, {0, 50});
     towel.probeScale = 2.5f;
     towel.shutsEyes = true;
+    towel.rubSound = "towel.mp3";
+    towel.rubGap = 0.7f;
+    towel.count = ToolCount::WipeDrops;
+    towel.threshold = SpaView::kDropsShown;  // every drop the shower left
     towel.iconStaysHidden = true;
     towel.advance = ToolAdvance::NextStage;
     towel.stageDelay = 1.0f;
@@ -173,15 +178,6 @@ eng::Ptr<eng::Scene> SpaView::createScene() { return LevelScene::createLevelScen
 
 // ---------------------------------------------------------------- building
 
-eng::ParticleSystem* SpaView::addRunning(eng::Node* parent, const std::string& file, Vec2 at, float scale, int z) {
-    auto system = eng::ParticleSystem::create(file);
-    system->setPosition(at);
-    system->setScale(scale);
-    parent->addChild(system, z);
-    system->resetSystem();
-    return system.get();
-}
-
 void SpaView::buildLevel() {
     eyeWhites_ = addArt("sv_WhitePart.png", kEyeHome);
     eyeBall_ = addArt("sv_Eyeball.png", kEyeHome);
@@ -222,8 +218,9 @@ void SpaView::buildLevel() {
 void SpaView::buildAfterPanel() {
     decoratePanel();
     const Vec2 park = kParkPoint;
-    spongeBubbles_ = addRunning(gameLayer, "SpongBubblePart.plist", park, scaleS(), 0);
-    cottonFluff_ = addRunning(gameLayer, "CottonRubPart.plist", park, scaleS(), 0);
+    spongeBubbles_ = addParticle(gameLayer, "SpongBubblePart.plist", park, 0);
+    cottonFluff_ = addParticle(gameLayer, "CottonRubPart.plist", park, 0);
+    for (eng::ParticleSystem* rub : {spongeBubbles_, cottonFluff_}) rub->setScale(scaleS());
 }
 
 void SpaView::decoratePanel() {
@@ -255,9 +252,9 @@ void SpaView::decoratePanel() {
     startJarPulse();
     moveTool(8)->setOpacity(kOpacityIdle);
 
-    addRunning(moveTool(6), "spa_shower.plist", {42, 1750}, 1, -1);
-    addRunning(moveTool(13), "spa_shower.plist", {42, 1750}, 1, -1);
-    addRunning(moveTool(15), "steam.plist", {80, 99}, scaleS(), 30);
+    addParticle(moveTool(6), "spa_shower.plist", {42, 1750}, -1);
+    addParticle(moveTool(13), "spa_shower.plist", {42, 1750}, -1);
+    addParticle(moveTool(15), "steam.plist", {80, 99}, 30)->setScale(scaleS());
 }
 
 void SpaView::startJarPulse() {
@@ -410,8 +407,6 @@ void SpaView::carryRule(int t, Vec2 p) {
     case 5: machineMove(p); break;
     case 6:
     case 13: showerMove(t); break;
-    case 7:
-    case 14: towelMove(t); break;
     case 8: tubeMove(); break;
     case 9: cottonMove(p); break;
     case 10: cleanerMove(); break;
@@ -704,17 +699,6 @@ void SpaView::showerMove(int t) {
         panelTool(t)->stopAllActions();
         NextTool();
     });
-}
-
-void SpaView::towelMove(int t) {
-    for (int k = 1; k <= targets().waterDropCount(); ++k) {
-        eng::Sprite* drop = targets().waterDrop(k);
-        if (!drop->isVisible() || !ToolTargets::meets(hitProbe, drop)) continue;
-        ToolTargets::RubSound(hitProbe, "towel.mp3", 0.7f);
-        drop->setVisible(false);
-        ++progressCount;
-    }
-    if (progressCount >= kDropsShown) finishTool(t);
 }
 
 // ---------------------------------------------------------------- tools 8 to 15

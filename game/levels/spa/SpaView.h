@@ -74,7 +74,6 @@ protected:
 
 private:
     void decoratePanel();
-    eng::ParticleSystem* addRunning(eng::Node* parent, const std::string& file, eng::Vec2 at, float scale, int z);
 
     void eyesShut();
     void eyesReopen();
@@ -94,7 +93,6 @@ private:
     void jarLetGo();
     void machineMove(eng::Vec2 p);
     void showerMove(int t);
-    void towelMove(int t);
     void tubeMove();
     bool tubeTap(eng::Vec2 p);
     void cottonMove(eng::Vec2 p);
