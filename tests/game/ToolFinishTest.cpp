@@ -111,10 +111,16 @@ protected:
                 EXPECT_TRUE(iconHidden);
                 EXPECT_FALSE(icon->isVisible());
             }
-            if (row.eyesOnLanding) EXPECT_EQ(eyes->getNumberOfRunningActions(), 0);
+            if (row.eyesOnLanding) {
+                EXPECT_EQ(eyes->getNumberOfRunningActions(), 0);
+            }
             this->seconds(0.55);
-            if (row.iconOnLanding) EXPECT_TRUE(icon->isVisible());
-            if (row.eyesOnLanding) EXPECT_GT(eyes->getNumberOfRunningActions(), 0);
+            if (row.iconOnLanding) {
+                EXPECT_TRUE(icon->isVisible());
+            }
+            if (row.eyesOnLanding) {
+                EXPECT_GT(eyes->getNumberOfRunningActions(), 0);
+            }
             this->touch(TouchPhase::Ended, {320, 600});
         }
     }

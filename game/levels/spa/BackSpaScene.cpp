@@ -355,18 +355,10 @@ void BackSpaScene::showerMove(int t) {
     stopEffects();
     Tool_Complete_Particle(layer->getPosition(), false);
     settingPanel->play_vocal();
-    eng::Sprite* icon = panelTool(t);
-    icon->setTag(0);
-    icon->setOpacity(kOpacityUsed);
-    eng::Sprite* held = moveTool(t);
-    held->runAction(eng::Seq(eng::Delay(0.5f), eng::Call([] { play("Tool Entry & Exit 1.mp3"); }),
-                             eng::MoveTo::create(0.5f, {design({kShowerOffX, 0}).x, held->getPositionY()}),
-                             eng::Call([this, icon, t] {
-                                 icon->setVisible(true);
-                                 icon->stopAllActions();
-                                 if (t == 11) NextStage(1.0f);
-                                 else NextTool();
-                             })));
+    sendOff(t, {design({kShowerOffX, 0}).x, moveTool(t)->getPositionY()}, false, [this, t] {
+        if (t == 11) NextStage(1.0f);
+        else NextTool();
+    });
 }
 
 void BackSpaScene::stoneMove(int t) {

@@ -439,20 +439,6 @@ void BoySpaView::sprayMove() {
     });
 }
 
-void BoySpaView::sendOff(int t, Vec2 to, bool park, std::function<void()> then) {
-    eng::Sprite* icon = panelTool(t);
-    auto arrived = eng::Call([this, icon, then = std::move(then)] {
-        icon->setVisible(true);
-        icon->stopAllActions();
-        progressCount = 0;
-        then();
-    });
-    std::vector<eng::ActionPtr> steps{eng::Delay(0.5f), eng::Call([] { play("Tool Entry & Exit 1.mp3"); }),
-                                      eng::MoveTo::create(0.5f, to), arrived};
-    if (park) steps.push_back(eng::MoveTo::create(0, kParkPoint));
-    moveTool(t)->runAction(eng::Sequence::create(std::move(steps)));
-}
-
 void BoySpaView::showerMove(int t) {
     float line = t == 8 ? kFirstShowerLine : kSecondShowerLine;
     if (hitProbe->getPositionY() < design(0, line).y) return;
@@ -479,17 +465,7 @@ void BoySpaView::showerMove(int t) {
 }
 
 void BoySpaView::circleMove() {
-    for (int k = 1; k <= 2; ++k) {
-        eng::Sprite* circle = darkCircle(k);
-        if (circle->getOpacity() < kFaded || !ToolTargets::meets(hitProbe, circle)) continue;
-        ToolTargets::RubSound(hitProbe, "spa_steam machine.mp3", 0.7f);
-        hints().hideRing(k);
-        circle->setOpacity(circle->getOpacity() - kRamp);
-        if (circle->getOpacity() > kFaded) continue;
-        circle->setOpacity(0);
-        Tool_Complete_Particle(circle->getPosition(), false);
-        ++progressCount;
-    }
+    if (rampTargets(darkCircle_, Ramp::Fade, kRamp)) ToolTargets::RubSound(hitProbe, "spa_steam machine.mp3", 0.7f);
     if (progressCount < 2) return;
     eyes()->ResetEyeBlick();
     spongeParticle_->setPosition(kParkPoint);

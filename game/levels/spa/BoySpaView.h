@@ -80,7 +80,6 @@ private:
     void blushMove();
     // The finished tool's picture goes to `to` (and is parked after when
     // `park`); its icon comes back and `then` runs once it is there.
-    void sendOff(int t, eng::Vec2 to, bool park, std::function<void()> then);
     // The common start of a scripted finish: hand free, used icon, vocal.
     void releaseTool(int t, bool iconShown);
 

@@ -453,21 +453,6 @@ void SpaView::applyVariant(int t, int k) {
     }
 }
 
-void SpaView::sendOff(int t, Vec2 to, std::function<void()> then, bool parkAfter) {
-    eng::Sprite* icon = panelTool(t);
-    icon->setTag(0);
-    icon->setOpacity(kOpacityUsed);
-    auto arrived = eng::Call([this, icon, then = std::move(then)] {
-        icon->setVisible(true);
-        progressCount = 0;
-        then();
-    });
-    std::vector<eng::ActionPtr> steps{eng::Delay(0.5f), eng::Call([] { play("Tool Entry & Exit 1.mp3"); }),
-                                      eng::MoveTo::create(0.5f, to), arrived};
-    if (parkAfter) steps.push_back(eng::MoveTo::create(0, kParkPoint));
-    moveTool(t)->runAction(eng::Sequence::create(std::move(steps)));
-}
-
 // ---------------------------------------------------------------- tools 1 to 3
 
 void SpaView::towelOnHead(Vec2) {
@@ -606,16 +591,7 @@ void SpaView::jarMove(Vec2 p) {
     jar()->setPosition(p.x, p.y + 50);
     hitProbe->setPosition(p.x - 100, p.y + 80);
     spongeBubbles_->setPosition(hitProbe->getPosition());
-    for (int k = 1; k <= kAreas; ++k) {
-        eng::Sprite* area = creamArea(k);
-        if (area->getOpacity() > ToolTargets::kFillDone || !ToolTargets::meets(hitProbe, area)) continue;
-        hints().roundIndicator(k)->setVisible(false);
-        ToolTargets::RubSound(hitProbe, "spa_glitter.mp3", 1.41f);
-        if (ToolTargets::fillRamp(area, hitProbe, kRamp)) {
-            Tool_Complete_Particle(area->getPosition(), false);
-            ++progressCount;
-        }
-    }
+    if (rampTargets(creamArea_, Ramp::Fill, kRamp)) ToolTargets::RubSound(hitProbe, "spa_glitter.mp3", 1.41f);
     if (progressCount < kAreas) return;
     settingPanel->play_vocal();
     eyesReopen();
@@ -643,15 +619,7 @@ void SpaView::jarLetGo() {
 
 void SpaView::machineMove(Vec2 p) {
     spongeBubbles_->setPosition(p.x - 30, p.y + 150);
-    for (int k = 1; k <= kAreas; ++k) {
-        eng::Sprite* foam = foamArea(k);
-        if (foam->getOpacity() > ToolTargets::kFillDone || !ToolTargets::meets(hitProbe, foam)) continue;
-        hints().roundIndicator(k)->setVisible(false);
-        if (ToolTargets::fillRamp(foam, hitProbe, kMachineFill)) {
-            Tool_Complete_Particle(foam->getPosition(), false);
-            ++progressCount;
-        }
-    }
+    rampTargets(foamArea_, Ramp::Fill, kMachineFill);
     if (progressCount < kAreas) return;
     eyesReopen();
     spongeBubbles_->setPosition(kParkPoint);
@@ -660,7 +628,7 @@ void SpaView::machineMove(Vec2 p) {
     faceDirt(2)->runAction(eng::FadeTo::create(1, 0));
     stopEffects();
     settingPanel->play_vocal();
-    sendOff(5, {design(kFlyOffX, 0).x, moveTool(5)->getPositionY()}, [this] { NextStage(0.5f); });
+    sendOff(5, {design(kFlyOffX, 0).x, moveTool(5)->getPositionY()}, false, [this] { NextStage(0.5f); });
 }
 
 void SpaView::showerMove(int t) {
@@ -695,10 +663,7 @@ void SpaView::showerMove(int t) {
     if (t == 13)
         for (eng::Sprite* dirt : faceDirt_) dirt->setVisible(false);
     settingPanel->play_vocal();
-    sendOff(t, {design(kShowerOffX, 0).x, moveTool(t)->getPositionY()}, [this, t] {
-        panelTool(t)->stopAllActions();
-        NextTool();
-    });
+    sendOff(t, {design(kShowerOffX, 0).x, moveTool(t)->getPositionY()}, false, [this] { NextTool(); });
 }
 
 // ---------------------------------------------------------------- tools 8 to 15
@@ -762,16 +727,7 @@ bool SpaView::tubeTap(Vec2 p) {
 
 void SpaView::cottonMove(Vec2 p) {
     cottonFluff_->setPosition(p.x, p.y + 55);
-    for (int k = 1; k <= kPimples; ++k) {
-        eng::Sprite* cream = pimpleCream(k);
-        if (cream->getOpacity() < ToolTargets::kFadeDone || !ToolTargets::meets(hitProbe, cream)) continue;
-        ToolTargets::RubSound(hitProbe, "cotton rub.mp3", 0.63f);
-        hints().roundIndicator(k)->setVisible(false);
-        if (ToolTargets::fadeRamp(cream, hitProbe, kRamp)) {
-            Tool_Complete_Particle(cream->getPosition(), false);
-            ++progressCount;
-        }
-    }
+    if (rampTargets(pimpleCream_, Ramp::Fade, kRamp)) ToolTargets::RubSound(hitProbe, "cotton rub.mp3", 0.63f);
     if (progressCount < kPimples) return;
     eyesReopen();
     cottonFluff_->setPosition(kParkPoint);
@@ -779,20 +735,12 @@ void SpaView::cottonMove(Vec2 p) {
     faceDirt(2)->runAction(eng::FadeTo::create(1, 0));
     stopEffects();
     settingPanel->play_vocal();
-    sendOff(9, {design(kFlyOffX, 0).x, moveTool(9)->getPositionY()}, [this] { NextTool(); });
+    sendOff(9, {design(kFlyOffX, 0).x, moveTool(9)->getPositionY()}, false, [this] { NextTool(); });
 }
 
 void SpaView::cleanerMove() {
     spongeBubbles_->setPosition(hitProbe->getPosition());
-    for (int k = 1; k <= 2; ++k) {
-        eng::Sprite* bubble = eyeBubble(k);
-        if (bubble->getOpacity() > ToolTargets::kFillDone || !ToolTargets::meets(hitProbe, bubble)) continue;
-        hints().roundIndicator(k)->setVisible(false);
-        if (ToolTargets::fillRamp(bubble, hitProbe, kRamp)) {
-            Tool_Complete_Particle(bubble->getPosition(), false);
-            ++progressCount;
-        }
-    }
+    rampTargets(eyeBubble_, Ramp::Fill, kRamp);
     if (progressCount < 2) return;
     eyesReopen();
     spongeBubbles_->setPosition(kParkPoint);
@@ -802,10 +750,7 @@ void SpaView::cleanerMove() {
     }
     stopEffects();
     settingPanel->play_vocal();
-    sendOff(10, panelTool(10)->getPosition(), [this] {
-        panelTool(10)->stopAllActions();
-        NextTool();
-    }, true);
+    sendOff(10, panelTool(10)->getPosition(), true, [this] { NextTool(); });
 }
 
 void SpaView::padMove() {

@@ -78,9 +78,6 @@ private:
     void eyesShut();
     void eyesReopen();
     void startJarPulse();
-    // The finished tool's picture flies off (or to its icon) and the icon
-    // comes back once it is gone.
-    void sendOff(int t, eng::Vec2 to, std::function<void()> then, bool parkAfter = false);
 
     void towelOnHead(eng::Vec2 p);
     void trimmerMove();

@@ -19,6 +19,7 @@ namespace {
 constexpr float kStageAnnounceGap = 0.5f;
 constexpr float kFlyBackLock = 0.8f;
 constexpr float kReturnSeconds = 0.5f;
+constexpr float kSendOffWait = 0.5f;  // a finished tool rests this long before it leaves
 constexpr int kProbeZ = -50;
 
 }  // namespace
@@ -391,6 +392,40 @@ void ToolScene::finishTool(int t) {
         LockInput(spec.advanceDelay, [this, t] { advance(t); });
         break;
     }
+}
+
+void ToolScene::sendOff(int t, eng::Vec2 to, bool park, std::function<void()> then) {
+    eng::Sprite* icon = panelTool(t);
+    icon->setTag(0);
+    icon->setOpacity(kOpacityUsed);
+    auto arrived = eng::Call([this, icon, then = std::move(then)] {
+        icon->setVisible(true);
+        icon->stopAllActions();
+        progressCount = 0;
+        if (then) then();
+    });
+    std::vector<eng::ActionPtr> steps{eng::Delay(kSendOffWait), eng::Call([] { play("Tool Entry & Exit 1.mp3"); }),
+                                      eng::MoveTo::create(kReturnSeconds, to), arrived};
+    if (park) steps.push_back(eng::MoveTo::create(0, kParkPoint));
+    moveTool(t)->runAction(eng::Sequence::create(std::move(steps)));
+}
+
+bool ToolScene::rampTargets(std::span<eng::Sprite* const> targets, Ramp ramp, int step) {
+    bool met = false;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        eng::Sprite* target = targets[i];
+        const bool onItsWay = ramp == Ramp::Fill ? target->getOpacity() <= ToolTargets::kFillDone
+                                                 : target->getOpacity() >= ToolTargets::kFadeDone;
+        if (!onItsWay || !ToolTargets::meets(hitProbe, target)) continue;
+        met = true;
+        hints_->hideRing(int(i) + 1);
+        bool done = ramp == Ramp::Fill ? ToolTargets::fillRamp(target, hitProbe, step)
+                                       : ToolTargets::fadeRamp(target, hitProbe, step);
+        if (!done) continue;
+        Tool_Complete_Particle(target->getPosition(), false);
+        ++progressCount;
+    }
+    return met;
 }
 
 void ToolScene::advance(int t) {
