@@ -1,6 +1,6 @@
 // Small helpers every level uses: effects, design points, numbered image
-// names and 1-based rows of nodes. Levels write `using namespace
-// level_helpers;` or name what they use.
+// names, 1-based rows of nodes, particle systems and node centres. Levels
+// write `using namespace level_helpers;` or name what they use.
 #pragma once
 
 #include <iterator>
@@ -9,6 +9,8 @@
 
 #include "engine/Action.h"
 #include "engine/Audio.h"
+#include "engine/Node.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Types.h"
 #include "frame/Placement.h"
 
@@ -36,6 +38,22 @@ inline eng::Ptr<eng::Action> tapHandAnimation() {
 template <class Row>
 auto at(const Row& row, int k) -> std::remove_cvref_t<decltype(row[0])> {
     return k >= 1 && k <= int(std::size(row)) ? row[size_t(k - 1)] : nullptr;
+}
+// A particle system of `file` at `where` (a point of `parent`), added at z,
+// emitting from the start when `running`, else waiting to be restarted.
+inline eng::ParticleSystem* addParticle(eng::Node* parent, const std::string& file, eng::Vec2 where, int z,
+                                        bool running = true) {
+    auto system = eng::ParticleSystem::create(file);
+    system->setPosition(where);
+    parent->addChild(system.get(), z);
+    if (running) system->resetSystem();
+    else system->stopSystem();
+    return system.get();
+}
+// The centre of `node` in its own space, where its children centre on it.
+inline eng::Vec2 centreOf(const eng::Node* node) {
+    eng::Size size = node->getContentSize();
+    return {size.width / 2, size.height / 2};
 }
 
 }  // namespace level_helpers

@@ -275,10 +275,7 @@ TYPED_TEST(BackSpaTest, LettingGoStopsTheEffectsOnlyForTheShowersTowelsAndPerfum
     };
     for (const Case& c : {Case{1, 1, false}, Case{2, 1, true}, Case{3, 1, true}, Case{7, 3, false}, Case{17, 6, true}}) {
         SCOPED_TRACE(c.tool);
-        auto scene = LevelScene::createLevelScene<At<TypeParam>>();
-        this->level = static_cast<At<TypeParam>*>(scene->getChildren().front().get());
-        this->touchedLevel = this->level;
-        this->runScene(scene);
+        this->rebuild();
         this->startAt(c.tool, c.stage);
         this->touch(TouchPhase::Began, this->slot(c.tool));
         ASSERT_TRUE(this->level->isHeld());

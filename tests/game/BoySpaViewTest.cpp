@@ -217,4 +217,47 @@ TEST_F(BoySpaViewTest, TheEyePadPopupWaitsAboveThenLaysOnePadPerPick) {
     EXPECT_EQ(level->getToolStage(), 8);
 }
 
+TEST_F(BoySpaViewTest, TheClosedEyesDrawOverTheFaceAndUnderTheEyePads) {
+    eng::Sprite* eyes = level->eyes()->eyeBlink();
+    EXPECT_GT(drawingIndex(eyes), drawingIndex(level->darkCircle(2)));  // over the face and its dark circles
+    for (int k = 1; k <= 2; ++k) EXPECT_GT(drawingIndex(level->eyePad(k)), drawingIndex(eyes)) << k;
+}
+
+TEST_F(BoySpaViewTest, EveryHeldToolSitsFiftyAboveTheFingerButTheShowers) {
+    struct Case {
+        int tool, stage;
+    };
+    for (const Case& c : {Case{1, 1}, Case{4, 3}, Case{8, 5}, Case{9, 5}, Case{10, 6}, Case{11, 6}, Case{13, 7},
+                          Case{14, 8}, Case{15, 8}, Case{16, 9}, Case{17, 9}}) {
+        SCOPED_TRACE(c.tool);
+        rebuild();
+        startAt(c.tool, c.stage);
+        if (c.tool == 13) {  // the pads' design first
+            tap(slot(13));
+            seconds(1.5);
+            tap({315, 674});
+            seconds(2.5);
+        }
+        pickAt(c.tool);
+        ASSERT_TRUE(level->isHeld());
+        const bool shower = c.tool == 8 || c.tool == 14;
+        EXPECT_EQ(level->moveTool(c.tool)->getPosition(), slot(c.tool) + (shower ? Vec2{50, -700} : Vec2{0, 50}));
+        touch(TouchPhase::Ended, slot(c.tool));
+    }
+}
+
+TEST_F(BoySpaViewTest, LettingGoOfTheNoseTrimmerRestartsTheBlink) {
+    startAt(11, 6);
+    eng::Sprite* eyes = level->eyes()->eyeBlink();
+    ASSERT_FALSE(eyes->isVisible());  // between two blinks
+    pickAt(11);
+    ASSERT_TRUE(level->isHeld());
+    seconds(0.1);
+    touch(TouchPhase::Ended, slot(11));
+    EXPECT_TRUE(eyes->isVisible());  // a blink starts the cycle again
+    seconds(0.25);
+    EXPECT_FALSE(eyes->isVisible());
+    EXPECT_GT(eyes->getNumberOfRunningActions(), 0);
+}
+
 }  // namespace

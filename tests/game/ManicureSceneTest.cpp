@@ -32,6 +32,10 @@ class ManicureTest : public ToolTouchTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         ToolTouchTest::SetUp();
+        build();
+    }
+    // The level of this case, built for the window as it stands.
+    void build() {
         eng::Ptr<eng::Scene> scene = GetParam() == 2 ? LevelScene::createLevelScene<At<HandManicureView>>()
                                                      : LevelScene::createLevelScene<At<LegPedicureView>>();
         ASSERT_NE(scene, nullptr);
@@ -39,6 +43,12 @@ protected:
         level = static_cast<ManicureScene*>(node);
         touchedLevel = level;
         runScene(scene);
+    }
+    // The level again, on a window of that size.
+    void buildOn(eng::Size window) {
+        director().setFrameSize(window);
+        AppDelegate::fitScreen();
+        build();
     }
     void jumpTo(int tool, int stage) {
         seconds(2);
@@ -117,6 +127,19 @@ TEST_P(ManicureTest, TheStripIconOpensTheDesignListWhichTakesTouchesOnlyAfterIts
     seconds(0.2);
     EXPECT_TRUE(level->itemScroll()->isTouchEnabled());
     EXPECT_FALSE(level->doneButton()->isVisible());
+}
+
+TEST_P(ManicureTest, OnATabletTheOpenDesignListMeetsTheScreensRightEdgeAsOnAPhone) {
+    // How far the open panel's right edge stands from the screen's.
+    auto overhang = [this](eng::Size window) {
+        buildOn(window);
+        openDesignPanel();
+        eng::Sprite* panel = level->itemPanel();
+        return panel->convertToWorldSpace({panel->getContentSize().width, 0}).x - director().getVisibleSize().width;
+    };
+    const float phone = overhang({640, 1136});
+    EXPECT_NEAR(overhang({800, 1280}), phone, 0.5f);
+    EXPECT_FLOAT_EQ(level->itemPanel()->getPositionX(), GameLayerPositionX + 572);
 }
 
 TEST_P(ManicureTest, ATapPicksTheThumbnailUnderItADragOnlyScrollsAndTheLastPickStands) {

@@ -355,4 +355,13 @@ TEST_F(SpaViewTest, TheSteamerCountsSeventyHighMovesAndEndsTheLevelASecondLater)
     EXPECT_EQ(plays("cheer.mp3"), 1);
 }
 
+TEST_F(SpaViewTest, TheClosedEyesDrawOverTheFaceAndUnderTheEyePadsAtTheirOwnZ) {
+    eng::Sprite* eyes = level->eyes()->eyeBlink();
+    EXPECT_GT(drawingIndex(eyes), drawingIndex(level->brideFace()));
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_EQ(level->eyePad(k)->getLocalZOrder(), eyes->getLocalZOrder()) << k;
+        EXPECT_GT(drawingIndex(level->eyePad(k)), drawingIndex(eyes)) << k;
+    }
+}
+
 }  // namespace

@@ -48,54 +48,48 @@ struct Row {
 const char* const kPraise[] = {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "Well_Done.mp3", "perfect.mp3"};
 
 template <class Level>
-class ToolFinishTest : public ToolTouchTest {
+class ToolFinishTest : public ToolLevelTest<JumpingLevel<Level>> {
 protected:
-    using At = JumpingLevel<Level>;
-
     // A fresh level, with `row`'s tool in the hand one step short of done.
     void takeOneShort(const Row& row) {
-        auto scene = LevelScene::createLevelScene<At>();
-        ASSERT_NE(scene, nullptr);
-        level = static_cast<At*>(scene->getChildren().front().get());
-        touchedLevel = level;
-        runScene(scene);
-        seconds(2);
-        level->jumpTo(row.tool, row.stage);
-        seconds(2.5);
-        const Vec2 slot = level->toolSpec(row.tool)->slot;
+        this->rebuild();
+        this->startAt(row.tool, row.stage);
+        const Vec2 slot = this->slot(row.tool);
+        auto* level = this->level;
         switch (row.take) {
         case Take::Icon:
             break;
         case Take::PopupFirst:
-            tap(slot);
-            seconds(1.5);
-            tap({315, 410});  // a choice
-            seconds(1.1);
+            this->tap(slot);
+            this->seconds(1.5);
+            this->tap({315, 410});  // a choice
+            this->seconds(1.1);
             break;
         case Take::Hand:
-            tap(slot);
-            seconds(1.1);
+            this->tap(slot);
+            this->seconds(1.1);
             break;
         }
-        touch(TouchPhase::Began, row.take == Take::Hand ? level->moveTool(row.tool)->getPosition() : slot);
+        this->touch(TouchPhase::Began, row.take == Take::Hand ? level->moveTool(row.tool)->getPosition() : slot);
         ASSERT_TRUE(level->isHeld());
         level->setProgress(row.threshold - 1);
     }
 
     // The one move that finishes the tool.
     void finishingMove(const Row& row) {
+        auto* level = this->level;
         Vec2 target{320, 600};
         if (row.aim == Aim::CheckPoint) target = level->targets().checkPoint(1)->getPosition();
         if (row.aim == Aim::Drop) {
             level->targets().waterDrop(1)->setVisible(true);
             target = level->targets().waterDrop(1)->getPosition();
         }
-        touch(TouchPhase::Moved, target - level->toolSpec(row.tool)->probeOffset);
+        this->touch(TouchPhase::Moved, target - level->toolSpec(row.tool)->probeOffset);
     }
 
     static int praisePlaying() {
         int n = 0;
-        for (const char* file : kPraise) n += playing(file);
+        for (const char* file : kPraise) n += GameTest::playing(file);
         return n;
     }
 
@@ -103,12 +97,13 @@ protected:
         for (const Row& row : rows) {
             SCOPED_TRACE("tool " + std::to_string(row.tool));
             takeOneShort(row);
-            if (HasFatalFailure()) return;
+            if (this->HasFatalFailure()) return;
+            auto* level = this->level;
             eng::Sprite* icon = level->panelTool(row.tool);
             const bool iconHidden = !icon->isVisible();
             finishingMove(row);
             ASSERT_FALSE(level->isHeld()) << "the move did not finish the tool";
-            EXPECT_EQ(playing("PARTICLE1.mp3"), 1);
+            EXPECT_EQ(this->playing("PARTICLE1.mp3"), 1);
             EXPECT_EQ(praisePlaying(), 1);
 
             eng::Sprite* eyes = level->eyes() ? level->eyes()->eyeBlink() : nullptr;
@@ -116,15 +111,19 @@ protected:
                 EXPECT_TRUE(iconHidden);
                 EXPECT_FALSE(icon->isVisible());
             }
-            if (row.eyesOnLanding) EXPECT_EQ(eyes->getNumberOfRunningActions(), 0);
-            seconds(0.55);
-            if (row.iconOnLanding) EXPECT_TRUE(icon->isVisible());
-            if (row.eyesOnLanding) EXPECT_GT(eyes->getNumberOfRunningActions(), 0);
-            touch(TouchPhase::Ended, {320, 600});
+            if (row.eyesOnLanding) {
+                EXPECT_EQ(eyes->getNumberOfRunningActions(), 0);
+            }
+            this->seconds(0.55);
+            if (row.iconOnLanding) {
+                EXPECT_TRUE(icon->isVisible());
+            }
+            if (row.eyesOnLanding) {
+                EXPECT_GT(eyes->getNumberOfRunningActions(), 0);
+            }
+            this->touch(TouchPhase::Ended, {320, 600});
         }
     }
-
-    At* level = nullptr;
 };
 
 using SpaFinish = ToolFinishTest<SpaView>;

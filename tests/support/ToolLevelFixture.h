@@ -82,6 +82,14 @@ protected:
     LevelScene* touchedLevel = nullptr;
 };
 
+// Where `node` comes in its parent's drawing order (0 first), -1 for none.
+inline int drawingIndex(const eng::Node* node) {
+    const auto& siblings = node->getParent()->getChildren();
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == node) return int(i);
+    return -1;
+}
+
 // Jumps straight to a tool, as if the tools before it were done.
 template <class Level>
 class JumpingLevel : public Level {
@@ -103,7 +111,13 @@ class LevelTest : public ToolTouchTest {
 protected:
     void SetUp() override {
         ToolTouchTest::SetUp();
+        rebuild();
+    }
+    // A fresh level in place of the one running, for a table of cases that
+    // each start from the level's beginning.
+    void rebuild() {
         auto scene = LevelScene::createLevelScene<At>();
+        ASSERT_NE(scene, nullptr);
         level = static_cast<At*>(scene->getChildren().front().get());
         touchedLevel = level;
         runScene(scene);

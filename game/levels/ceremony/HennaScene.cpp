@@ -9,6 +9,8 @@
 #include "levels/LevelHelpers.h"
 #include "levels/ceremony/CeremonyTools.h"
 
+using level_helpers::addParticle;
+using level_helpers::centreOf;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -29,11 +31,6 @@ constexpr float kTurnSeconds = 0.5f;
 constexpr float kLabelPulse = 0.3f;
 constexpr float kDonePulse = 0.5f;
 constexpr float kSqueezeStep = 0.15f;
-
-Vec2 centreOf(const eng::Node* node) {
-    eng::Size size = node->getContentSize();
-    return {size.width / 2, size.height / 2};
-}
 
 std::string pageText(int page) { return std::to_string(page) + " / " + std::to_string(HennaScene::kPages); }
 
@@ -135,16 +132,6 @@ eng::Sprite* HennaScene::addIconChild(int t, const std::string& image) {
     child->setPosition(centreOf(panelTool(t)));
     panelTool(t)->addChild(child.get());
     return child.get();
-}
-
-eng::ParticleSystem* HennaScene::addParticle(eng::Node* parent, const std::string& file, Vec2 at, int z,
-                                             bool running) {
-    auto system = eng::ParticleSystem::create(file);
-    system->setPosition(at);
-    parent->addChild(system.get(), z);
-    if (running) system->resetSystem();
-    else system->stopSystem();
-    return system.get();
 }
 
 void HennaScene::buildAfterPanel() {

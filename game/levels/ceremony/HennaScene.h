@@ -83,7 +83,6 @@ protected:
 
 private:
     eng::Sprite* addIconChild(int t, const std::string& image);
-    eng::ParticleSystem* addParticle(eng::Node* parent, const std::string& file, eng::Vec2 at, int z, bool running);
     void buildBook();
 
     void turnPage();

@@ -10,6 +10,7 @@
 #include "frame/SettingPanel.h"
 #include "levels/LevelHelpers.h"
 
+using level_helpers::addParticle;
 using level_helpers::design;
 using level_helpers::play;
 using level_helpers::stopEffects;
@@ -65,6 +66,10 @@ ToolSpec shower(Vec2 slot) {
 ToolSpec towel(Vec2 slot, bool opensNext = true) {
     ToolSpec t = tool("GirLBSpa_PanelTool_Towel.png", "sv_move_tool_6.png", slot);
     t.probeScale = 3.5f;
+    t.rubSound = "towel.mp3";
+    t.rubGap = 0.7f;
+    t.count = ToolCount::WipeDrops;
+    t.threshold = kDrops;  // every drop
     t.iconStaysHidden = true;  // it leaves with its stage, hidden
     t.advance = ToolAdvance::NextStage;
     t.stageDelay = 1.0f;
@@ -142,14 +147,6 @@ BackSpaScene::BackSpaScene(BackSpaLayout layout)
 
 // ---------------------------------------------------------------- building
 
-eng::ParticleSystem* BackSpaScene::addRunning(eng::Node* parent, const std::string& file, Vec2 at, int z) {
-    auto system = eng::ParticleSystem::create(file);
-    system->setPosition(at);
-    parent->addChild(system, z);
-    system->resetSystem();
-    return system.get();
-}
-
 eng::Ptr<eng::Action> BackSpaScene::handPulse() {
     return eng::Forever(eng::Seq(eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.5f, 1.0f)));
 }
@@ -188,9 +185,9 @@ void BackSpaScene::buildAfterPanel() {
         moveTool(t)->setPosition(wait.x + kHandOffX, wait.y);
         moveTool(t)->runAction(handPulse());
     }
-    for (int t : {2, 5, 8, 11}) addRunning(moveTool(t), "spa_shower.plist", {42, 1750}, -1);
-    addRunning(moveTool(kPerfume), "cleaningSpray.plist", {75, 200}, -1);
-    bubbles_ = addRunning(gameLayer, "SoapBubblePart.plist", kParkPoint, 0);
+    for (int t : {2, 5, 8, 11}) addParticle(moveTool(t), "spa_shower.plist", {42, 1750}, -1);
+    addParticle(moveTool(kPerfume), "cleaningSpray.plist", {75, 200}, -1);
+    bubbles_ = addParticle(gameLayer, "SoapBubblePart.plist", kParkPoint, 0);
 }
 
 void BackSpaScene::iconEntered(int) {
@@ -304,10 +301,6 @@ void BackSpaScene::carryRule(int t, Vec2 p) {
     case 5:
     case 8:
     case 11: showerMove(t); break;
-    case 3:
-    case 6:
-    case 9:
-    case 12: towelMove(t); break;
     case kPerfume: perfumeMove(t); break;
     default:
         if (isStone(t)) {
@@ -320,7 +313,8 @@ void BackSpaScene::carryRule(int t, Vec2 p) {
     }
 }
 
-eng::Node* BackSpaScene::rubArea(int) { return coat_[Foam]; }
+// The foam's box is where every apply tool rubs; a towel rubs on its drops.
+eng::Node* BackSpaScene::rubArea(int t) { return isTowel(t) ? nullptr : coat_[Foam]; }
 
 ToolScene::ScratchLook BackSpaScene::scratchLook(int t) {
     // A removed dirt layer is hidden and draws nothing.
@@ -361,31 +355,10 @@ void BackSpaScene::showerMove(int t) {
     stopEffects();
     Tool_Complete_Particle(layer->getPosition(), false);
     settingPanel->play_vocal();
-    eng::Sprite* icon = panelTool(t);
-    icon->setTag(0);
-    icon->setOpacity(kOpacityUsed);
-    eng::Sprite* held = moveTool(t);
-    held->runAction(eng::Seq(eng::Delay(0.5f), eng::Call([] { play("Tool Entry & Exit 1.mp3"); }),
-                             eng::MoveTo::create(0.5f, {design({kShowerOffX, 0}).x, held->getPositionY()}),
-                             eng::Call([this, icon, t] {
-                                 icon->setVisible(true);
-                                 icon->stopAllActions();
-                                 if (t == 11) NextStage(1.0f);
-                                 else NextTool();
-                             })));
-}
-
-void BackSpaScene::towelMove(int t) {
-    for (int k = 1; k <= targets().waterDropCount(); ++k) {
-        eng::Sprite* drop = targets().waterDrop(k);
-        if (!drop->isVisible() || !ToolTargets::meets(hitProbe, drop)) continue;
-        ToolTargets::RubSound(hitProbe, "towel.mp3", 0.7f);
-        drop->setVisible(false);
-        if (++progressCount >= kDrops) break;
-    }
-    if (progressCount < kDrops) return;
-    for (int k = 1; k <= targets().waterDropCount(); ++k) targets().waterDrop(k)->setVisible(false);
-    finishTool(t);
+    sendOff(t, {design({kShowerOffX, 0}).x, moveTool(t)->getPositionY()}, false, [this, t] {
+        if (t == 11) NextStage(1.0f);
+        else NextTool();
+    });
 }
 
 void BackSpaScene::stoneMove(int t) {

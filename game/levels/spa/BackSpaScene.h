@@ -68,7 +68,6 @@ protected:
     void iconEntered(int t) override;
 
 private:
-    eng::ParticleSystem* addRunning(eng::Node* parent, const std::string& file, eng::Vec2 at, int z);
     static eng::Ptr<eng::Action> handPulse();
 
     bool takeHand(eng::Vec2 p);
@@ -76,7 +75,6 @@ private:
     void handLetGo(int t);
     void stoneLetGo(int t);
     void showerMove(int t);
-    void towelMove(int t);
     void stoneMove(int t);
     void perfumeMove(int t);
     void StonesAway();

@@ -24,6 +24,7 @@ constexpr int kFaded = 10;
 constexpr float kHairCutGap = 0.3f;
 constexpr float kBeardBurstGap = 1.33f;
 
+using level_helpers::addParticle;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -38,6 +39,7 @@ ToolSpec tool(const char* panel, const char* held, Vec2 slot, Vec2 probeOffset, 
     t.panelImage = panel;
     t.moveImage = held;
     t.slot = slot;
+    t.pickOffset = {0, 50};
     t.probeOffset = probeOffset;
     t.probeScale = probeScale;
     return t;
@@ -46,7 +48,6 @@ ToolSpec tool(const char* panel, const char* held, Vec2 slot, Vec2 probeOffset, 
 // A scratch-off tool: 23 of the 30 check points, back to its icon at the end.
 ToolSpec scratchTool(const char* panel, const char* held, Vec2 slot, Vec2 probeOffset, Vec2 strokeOffset) {
     ToolSpec t = tool(panel, held, slot, probeOffset, 2);
-    t.pickOffset = {0, 50};
     t.count = ToolCount::CheckPoints;
     t.threshold = BoySpaView::kScratchDone;
     t.strokeOffset = strokeOffset;
@@ -68,6 +69,10 @@ ToolSpec shower(Vec2 slot) {
 ToolSpec towel(Vec2 slot) {
     ToolSpec t = tool("sv_panel_tool_6.png", "sv_move_tool_6.png", slot, {0, 50}, 3.5f);
     t.shutsEyes = true;
+    t.rubSound = "towel.mp3";
+    t.rubGap = 0.7f;
+    t.count = ToolCount::WipeDrops;
+    t.threshold = BoySpaView::kTowelDone;
     t.iconStaysHidden = true;
     t.advance = ToolAdvance::NextStage;
     t.stageDelay = 1.0f;
@@ -197,15 +202,6 @@ eng::Sprite* BoySpaView::iconInsert(int t) const {
 
 // ---------------------------------------------------------------- building
 
-eng::ParticleSystem* BoySpaView::addParticle(eng::Node* parent, const std::string& file, Vec2 at, int z, bool running) {
-    auto system = eng::ParticleSystem::create(file);
-    system->setPosition(at);
-    parent->addChild(system, z);
-    if (running) system->resetSystem();
-    else system->stopSystem();
-    return system.get();
-}
-
 void BoySpaView::buildLevel() {
     eyeWhites_ = addArt("BoySpa_WhitePart.png", {308, 791});
     eyeballs_ = addArt("BoySpa_Eyeball.png", {311, 797});
@@ -218,6 +214,7 @@ void BoySpaView::buildLevel() {
     newCloth_->runAction(eng::Forever(eng::Seq(eng::FadeTo::create(0.4f, 0), eng::FadeTo::create(0.4f, 200))));
     darkCircle_ = {addArt(numbered("BoySpa_eyeBlackPart_%d.png", 1), {213, 785}),
                    addArt(numbered("BoySpa_eyeBlackPart_%d.png", 2), {406, 785})};
+    addEyes();
     groomHair_ = addArt("BoySpa_DefHair.png", {332, 959});
     blushDirt_ = addArt("BoySpa_Blush_Dirt.png", {314, 715});
     beard_ = {addArt(numbered("BoySpa_Bread_%d.png", 1), {311, 611}, 3),
@@ -331,13 +328,14 @@ void BoySpaView::undoSetUp(int t) {
         moveTool(6)->stopAllActions();
         moveTool(6)->setTexture("BoySpa_MoveTool_6.png");
         break;
+    // The trimmer works with the eyes open, yet its release restarts the blink.
+    case 11: eyes()->ResetEyeBlick(); break;
     case 12: iconInsert(12)->setVisible(true); break;
     case 13: if (eng::Sprite* pad = iconPad(nextPad)) pad->setVisible(true); break;
     case 16: iconInsert(16)->setVisible(true); break;
     default: break;
     }
     if (t == 7 || t == 10 || t == 11 || t == 12 || t == 16) spongeParticle_->setPosition(kParkPoint);
-    if (t == 10 || t == 11 || t == 13 || t == 16) hints().hideRings();
 }
 
 // ---------------------------------------------------------------- carrying
@@ -368,8 +366,6 @@ void BoySpaView::carryRule(int t, Vec2 p) {
     case 4: sprayMove(); break;
     case 8:
     case 14: showerMove(t); break;
-    case 9:
-    case 15: towelMove(t); break;
     case 10: circleMove(); break;
     case 11: hairMove(); break;
     case 13: padMove(); break;
@@ -443,20 +439,6 @@ void BoySpaView::sprayMove() {
     });
 }
 
-void BoySpaView::sendOff(int t, Vec2 to, bool park, std::function<void()> then) {
-    eng::Sprite* icon = panelTool(t);
-    auto arrived = eng::Call([this, icon, then = std::move(then)] {
-        icon->setVisible(true);
-        icon->stopAllActions();
-        progressCount = 0;
-        then();
-    });
-    std::vector<eng::ActionPtr> steps{eng::Delay(0.5f), eng::Call([] { play("Tool Entry & Exit 1.mp3"); }),
-                                      eng::MoveTo::create(0.5f, to), arrived};
-    if (park) steps.push_back(eng::MoveTo::create(0, kParkPoint));
-    moveTool(t)->runAction(eng::Sequence::create(std::move(steps)));
-}
-
 void BoySpaView::showerMove(int t) {
     float line = t == 8 ? kFirstShowerLine : kSecondShowerLine;
     if (hitProbe->getPositionY() < design(0, line).y) return;
@@ -482,29 +464,8 @@ void BoySpaView::showerMove(int t) {
     sendOff(t, {design(kOffScreenX, 0).x, moveTool(t)->getPositionY()}, false, [this] { NextTool(); });
 }
 
-void BoySpaView::towelMove(int t) {
-    for (int k = 1; k <= targets().waterDropCount(); ++k) {
-        eng::Sprite* drop = targets().waterDrop(k);
-        if (!drop->isVisible() || !ToolTargets::meets(hitProbe, drop)) continue;
-        ToolTargets::RubSound(hitProbe, "towel.mp3", 0.7f);
-        drop->setVisible(false);
-        ++progressCount;
-    }
-    if (progressCount >= targets().waterDropCount()) finishTool(t);
-}
-
 void BoySpaView::circleMove() {
-    for (int k = 1; k <= 2; ++k) {
-        eng::Sprite* circle = darkCircle(k);
-        if (circle->getOpacity() < kFaded || !ToolTargets::meets(hitProbe, circle)) continue;
-        ToolTargets::RubSound(hitProbe, "spa_steam machine.mp3", 0.7f);
-        hints().hideRing(k);
-        circle->setOpacity(circle->getOpacity() - kRamp);
-        if (circle->getOpacity() > kFaded) continue;
-        circle->setOpacity(0);
-        Tool_Complete_Particle(circle->getPosition(), false);
-        ++progressCount;
-    }
+    if (rampTargets(darkCircle_, Ramp::Fade, kRamp)) ToolTargets::RubSound(hitProbe, "spa_steam machine.mp3", 0.7f);
     if (progressCount < 2) return;
     eyes()->ResetEyeBlick();
     spongeParticle_->setPosition(kParkPoint);

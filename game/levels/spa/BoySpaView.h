@@ -19,6 +19,7 @@ public:
     static constexpr int kNoseHairs = 10;
     static constexpr int kScratchDone = 23;
     static constexpr int kSprayDone = 25;
+    static constexpr int kTowelDone = 30;  // every drop
     static constexpr int kSteamMoves = 70;
     // The cloth lands when the probe meets this rectangle on the chest
     // (lower-left corner at a design point, size in content units).
@@ -66,7 +67,6 @@ protected:
     void applyVariant(int t, int k) override;
 
 private:
-    eng::ParticleSystem* addParticle(eng::Node* parent, const std::string& file, eng::Vec2 at, int z, bool running);
     void decoratePanel();
 
     void placeFollower(int t, eng::Vec2 p);
@@ -74,14 +74,12 @@ private:
     void clothMove();
     void sprayMove();
     void showerMove(int t);
-    void towelMove(int t);
     void circleMove();
     void hairMove();
     void padMove();
     void blushMove();
     // The finished tool's picture goes to `to` (and is parked after when
     // `park`); its icon comes back and `then` runs once it is there.
-    void sendOff(int t, eng::Vec2 to, bool park, std::function<void()> then);
     // The common start of a scripted finish: hand free, used icon, vocal.
     void releaseTool(int t, bool iconShown);
 

@@ -6,10 +6,13 @@
 
 #include "engine/Action.h"
 #include "engine/Audio.h"
+#include "frame/Globals.h"
 #include "frame/Placement.h"
 #include "frame/SettingPanel.h"
 #include "levels/LevelHelpers.h"
 
+using level_helpers::addParticle;
+using level_helpers::centreOf;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -35,11 +38,6 @@ constexpr int kFadeFloor = 10;
 std::string panelImage(int t) { return numbered("padicureview_PanelTool_%d.png", t); }
 std::string moveImage(int t) { return numbered("padicureview_move_Tool_%d.png", t); }
 std::string stripImage(int design) { return numbered("padicureview_PanelTool_2_%d.png", design); }
-Vec2 centreOf(const eng::Node* node) {
-    eng::Size size = node->getContentSize();
-    return {size.width / 2, size.height / 2};
-}
-
 ToolSpec limbTool(int t, Vec2 slot, Vec2 probeOffset) {
     ToolSpec spec;
     spec.panelImage = panelImage(t);
@@ -119,22 +117,13 @@ std::vector<std::string> ManicureScene::pullFrames() const {
 
 // ---------------------------------------------------------------- building
 
-eng::ParticleSystem* ManicureScene::addParticle(const std::string& file, Vec2 at, int z, bool running) {
-    auto system = eng::ParticleSystem::create(file);
-    system->setPosition(at);
-    gameLayer->addChild(system, z);
-    if (running) system->resetSystem();
-    else system->stopSystem();
-    return system.get();
-}
-
 void ManicureScene::buildLevel() {
     limbLayer_ = addArt(look_.limbImage, look_.limbAt);
     oilyLayer_ = addArt(look_.oilyImage, look_.limbAt);
     hairLayer_ = addArt("HandManicure_Hair.png", look_.hairAt);
     creamLayer_ = addArt("padicureview_Waxing_Cream.png", look_.creamAt);
     creamLayer_->setOpacity(0);
-    bubbleParticle_ = addParticle("HandBubblePart.plist", creamLayer_->getPosition(), 0, true);
+    bubbleParticle_ = addParticle(gameLayer, "HandBubblePart.plist", creamLayer_->getPosition(), 0, true);
     bubbleParticle_->setVisible(false);
     for (int i = 1; i <= kNails; ++i)
         longNail_[size_t(i - 1)] = addArt(numbered(look_.nailPattern, i), look_.nails[size_t(i - 1)]);
@@ -156,13 +145,13 @@ void ManicureScene::buildAfterPanel() {
     decoratePanel();
     buildSidePanel();
     for (int k = 1; k <= 2; ++k)
-        nailDirtParticle_[size_t(k - 1)] = addParticle(numbered("NailDirt%dParticle.plist", k), kParkPoint, 1, false);
-    magicParticle_ = addParticle("MagicParticle.plist", kParkPoint, 50, false);
-    spongeParticle_ = addParticle("SpongeParticle.plist", kParkPoint, 0, true);
+        nailDirtParticle_[size_t(k - 1)] = addParticle(gameLayer, numbered("NailDirt%dParticle.plist", k), kParkPoint, 1, false);
+    magicParticle_ = addParticle(gameLayer, "MagicParticle.plist", kParkPoint, 50, false);
+    spongeParticle_ = addParticle(gameLayer, "SpongeParticle.plist", kParkPoint, 0, true);
     for (int i = 1; i <= kNails; ++i) {
         Vec2 nail = look_.nails[size_t(i - 1)];
         nailSparkle_[size_t(i - 1)] =
-            addParticle("EaringParticle.plist", design(nail.x, nail.y - look_.sparkleDrop), 30, false);
+            addParticle(gameLayer, "EaringParticle.plist", design(nail.x, nail.y - look_.sparkleDrop), 30, false);
     }
 }
 
@@ -313,7 +302,10 @@ void ManicureScene::OpenDesignPanel() {
     icon->setScale(1);
     Vec2 home = itemPanel_->getPosition();
     itemPanel_->runAction(eng::Seq(
-        eng::EaseBackOut::create(eng::MoveTo::create(0.5f, {home.x - kPanelShift, home.y})), eng::Call([this] {
+        // On a window wider than the design the game layer is centred: the
+        // layer's offset keeps the panel flush with the screen's right edge.
+        eng::EaseBackOut::create(eng::MoveTo::create(0.5f, {GameLayerPositionX + home.x - kPanelShift, home.y})),
+        eng::Call([this] {
             background->runAction(eng::Seq(eng::Call([this] { itemScroll_->setContentOffsetInDuration({0, 0}, 1); }),
                                            eng::Delay(kScrollUnlockDelay),
                                            eng::Call([this] { itemScroll_->setTouchEnabled(true); })));

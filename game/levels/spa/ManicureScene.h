@@ -94,7 +94,6 @@ private:
     static T* at(const std::array<T*, N>& nodes, int k) {
         return k >= 1 && k <= int(N) ? nodes[size_t(k - 1)] : nullptr;
     }
-    eng::ParticleSystem* addParticle(const std::string& file, eng::Vec2 at, int z, bool running);
     void buildSidePanel();
     void decoratePanel();
 

@@ -23,6 +23,7 @@ constexpr int kMachineFill = 4;
 constexpr int kRamp = 3;
 constexpr int kSteamMoves = 70;
 
+using level_helpers::addParticle;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -64,6 +65,10 @@ std::vector<ToolSpec> spaTools() {
     ToolSpec towel = spaTool("sv_panel_tool_6.png", "sv_move_tool_6.png", {458, 100}, {0, 50});
     towel.probeScale = 2.5f;
     towel.shutsEyes = true;
+    towel.rubSound = "towel.mp3";
+    towel.rubGap = 0.7f;
+    towel.count = ToolCount::WipeDrops;
+    towel.threshold = SpaView::kDropsShown;  // every drop the shower left
     towel.iconStaysHidden = true;
     towel.advance = ToolAdvance::NextStage;
     towel.stageDelay = 1.0f;
@@ -173,19 +178,11 @@ eng::Ptr<eng::Scene> SpaView::createScene() { return LevelScene::createLevelScen
 
 // ---------------------------------------------------------------- building
 
-eng::ParticleSystem* SpaView::addRunning(eng::Node* parent, const std::string& file, Vec2 at, float scale, int z) {
-    auto system = eng::ParticleSystem::create(file);
-    system->setPosition(at);
-    system->setScale(scale);
-    parent->addChild(system, z);
-    system->resetSystem();
-    return system.get();
-}
-
 void SpaView::buildLevel() {
     eyeWhites_ = addArt("sv_WhitePart.png", kEyeHome);
     eyeBall_ = addArt("sv_Eyeball.png", kEyeHome);
     brideFace_ = addArt("sv_char.png", {320, 454});
+    addEyes();
     brideHair_ = addArt("sv_hair.png", {304, 717}, 2);
     headTowel_ = addArt("sv_SetTowl.png", {325, 976});
     headTowel_->setOpacity(0);
@@ -198,8 +195,7 @@ void SpaView::buildLevel() {
     eyeBubble_ = {addArt("sv_eyeBubble_1.png", {224, 715}), addArt("sv_eyeBubble_2.png", {411, 718})};
     for (eng::Sprite* bubble : eyeBubble_) bubble->setOpacity(0);
     faceDirt_ = {addArt("sv_face_dirt_1.png", {324, 737}), addArt("sv_face_dirt_2.png", {315, 725})};
-    // Above the closed eyes, which the frame adds later at z 3.
-    eyePad_ = {addArt("sv_move_tool_11.png", {222, 732}, 4), addArt("sv_move_tool_11.png", {413, 732}, 4)};
+    eyePad_ = {addArt("sv_move_tool_11.png", {222, 732}, 3), addArt("sv_move_tool_11.png", {413, 732}, 3)};
     eyePad_[1]->setFlippedX(true);
     for (eng::Sprite* pad : eyePad_) pad->setVisible(false);
     fruitMask_ = addArt("sv_mask_mask_1.png", {317, 714}, 2);
@@ -222,8 +218,9 @@ void SpaView::buildLevel() {
 void SpaView::buildAfterPanel() {
     decoratePanel();
     const Vec2 park = kParkPoint;
-    spongeBubbles_ = addRunning(gameLayer, "SpongBubblePart.plist", park, scaleS(), 0);
-    cottonFluff_ = addRunning(gameLayer, "CottonRubPart.plist", park, scaleS(), 0);
+    spongeBubbles_ = addParticle(gameLayer, "SpongBubblePart.plist", park, 0);
+    cottonFluff_ = addParticle(gameLayer, "CottonRubPart.plist", park, 0);
+    for (eng::ParticleSystem* rub : {spongeBubbles_, cottonFluff_}) rub->setScale(scaleS());
 }
 
 void SpaView::decoratePanel() {
@@ -255,9 +252,9 @@ void SpaView::decoratePanel() {
     startJarPulse();
     moveTool(8)->setOpacity(kOpacityIdle);
 
-    addRunning(moveTool(6), "spa_shower.plist", {42, 1750}, 1, -1);
-    addRunning(moveTool(13), "spa_shower.plist", {42, 1750}, 1, -1);
-    addRunning(moveTool(15), "steam.plist", {80, 99}, scaleS(), 30);
+    addParticle(moveTool(6), "spa_shower.plist", {42, 1750}, -1);
+    addParticle(moveTool(13), "spa_shower.plist", {42, 1750}, -1);
+    addParticle(moveTool(15), "steam.plist", {80, 99}, 30)->setScale(scaleS());
 }
 
 void SpaView::startJarPulse() {
@@ -410,8 +407,6 @@ void SpaView::carryRule(int t, Vec2 p) {
     case 5: machineMove(p); break;
     case 6:
     case 13: showerMove(t); break;
-    case 7:
-    case 14: towelMove(t); break;
     case 8: tubeMove(); break;
     case 9: cottonMove(p); break;
     case 10: cleanerMove(); break;
@@ -456,21 +451,6 @@ void SpaView::applyVariant(int t, int k) {
         }
         moveTool(12)->setTexture(eyeImage);
     }
-}
-
-void SpaView::sendOff(int t, Vec2 to, std::function<void()> then, bool parkAfter) {
-    eng::Sprite* icon = panelTool(t);
-    icon->setTag(0);
-    icon->setOpacity(kOpacityUsed);
-    auto arrived = eng::Call([this, icon, then = std::move(then)] {
-        icon->setVisible(true);
-        progressCount = 0;
-        then();
-    });
-    std::vector<eng::ActionPtr> steps{eng::Delay(0.5f), eng::Call([] { play("Tool Entry & Exit 1.mp3"); }),
-                                      eng::MoveTo::create(0.5f, to), arrived};
-    if (parkAfter) steps.push_back(eng::MoveTo::create(0, kParkPoint));
-    moveTool(t)->runAction(eng::Sequence::create(std::move(steps)));
 }
 
 // ---------------------------------------------------------------- tools 1 to 3
@@ -611,16 +591,7 @@ void SpaView::jarMove(Vec2 p) {
     jar()->setPosition(p.x, p.y + 50);
     hitProbe->setPosition(p.x - 100, p.y + 80);
     spongeBubbles_->setPosition(hitProbe->getPosition());
-    for (int k = 1; k <= kAreas; ++k) {
-        eng::Sprite* area = creamArea(k);
-        if (area->getOpacity() > ToolTargets::kFillDone || !ToolTargets::meets(hitProbe, area)) continue;
-        hints().roundIndicator(k)->setVisible(false);
-        ToolTargets::RubSound(hitProbe, "spa_glitter.mp3", 1.41f);
-        if (ToolTargets::fillRamp(area, hitProbe, kRamp)) {
-            Tool_Complete_Particle(area->getPosition(), false);
-            ++progressCount;
-        }
-    }
+    if (rampTargets(creamArea_, Ramp::Fill, kRamp)) ToolTargets::RubSound(hitProbe, "spa_glitter.mp3", 1.41f);
     if (progressCount < kAreas) return;
     settingPanel->play_vocal();
     eyesReopen();
@@ -648,15 +619,7 @@ void SpaView::jarLetGo() {
 
 void SpaView::machineMove(Vec2 p) {
     spongeBubbles_->setPosition(p.x - 30, p.y + 150);
-    for (int k = 1; k <= kAreas; ++k) {
-        eng::Sprite* foam = foamArea(k);
-        if (foam->getOpacity() > ToolTargets::kFillDone || !ToolTargets::meets(hitProbe, foam)) continue;
-        hints().roundIndicator(k)->setVisible(false);
-        if (ToolTargets::fillRamp(foam, hitProbe, kMachineFill)) {
-            Tool_Complete_Particle(foam->getPosition(), false);
-            ++progressCount;
-        }
-    }
+    rampTargets(foamArea_, Ramp::Fill, kMachineFill);
     if (progressCount < kAreas) return;
     eyesReopen();
     spongeBubbles_->setPosition(kParkPoint);
@@ -665,7 +628,7 @@ void SpaView::machineMove(Vec2 p) {
     faceDirt(2)->runAction(eng::FadeTo::create(1, 0));
     stopEffects();
     settingPanel->play_vocal();
-    sendOff(5, {design(kFlyOffX, 0).x, moveTool(5)->getPositionY()}, [this] { NextStage(0.5f); });
+    sendOff(5, {design(kFlyOffX, 0).x, moveTool(5)->getPositionY()}, false, [this] { NextStage(0.5f); });
 }
 
 void SpaView::showerMove(int t) {
@@ -700,21 +663,7 @@ void SpaView::showerMove(int t) {
     if (t == 13)
         for (eng::Sprite* dirt : faceDirt_) dirt->setVisible(false);
     settingPanel->play_vocal();
-    sendOff(t, {design(kShowerOffX, 0).x, moveTool(t)->getPositionY()}, [this, t] {
-        panelTool(t)->stopAllActions();
-        NextTool();
-    });
-}
-
-void SpaView::towelMove(int t) {
-    for (int k = 1; k <= targets().waterDropCount(); ++k) {
-        eng::Sprite* drop = targets().waterDrop(k);
-        if (!drop->isVisible() || !ToolTargets::meets(hitProbe, drop)) continue;
-        ToolTargets::RubSound(hitProbe, "towel.mp3", 0.7f);
-        drop->setVisible(false);
-        ++progressCount;
-    }
-    if (progressCount >= kDropsShown) finishTool(t);
+    sendOff(t, {design(kShowerOffX, 0).x, moveTool(t)->getPositionY()}, false, [this] { NextTool(); });
 }
 
 // ---------------------------------------------------------------- tools 8 to 15
@@ -778,16 +727,7 @@ bool SpaView::tubeTap(Vec2 p) {
 
 void SpaView::cottonMove(Vec2 p) {
     cottonFluff_->setPosition(p.x, p.y + 55);
-    for (int k = 1; k <= kPimples; ++k) {
-        eng::Sprite* cream = pimpleCream(k);
-        if (cream->getOpacity() < ToolTargets::kFadeDone || !ToolTargets::meets(hitProbe, cream)) continue;
-        ToolTargets::RubSound(hitProbe, "cotton rub.mp3", 0.63f);
-        hints().roundIndicator(k)->setVisible(false);
-        if (ToolTargets::fadeRamp(cream, hitProbe, kRamp)) {
-            Tool_Complete_Particle(cream->getPosition(), false);
-            ++progressCount;
-        }
-    }
+    if (rampTargets(pimpleCream_, Ramp::Fade, kRamp)) ToolTargets::RubSound(hitProbe, "cotton rub.mp3", 0.63f);
     if (progressCount < kPimples) return;
     eyesReopen();
     cottonFluff_->setPosition(kParkPoint);
@@ -795,20 +735,12 @@ void SpaView::cottonMove(Vec2 p) {
     faceDirt(2)->runAction(eng::FadeTo::create(1, 0));
     stopEffects();
     settingPanel->play_vocal();
-    sendOff(9, {design(kFlyOffX, 0).x, moveTool(9)->getPositionY()}, [this] { NextTool(); });
+    sendOff(9, {design(kFlyOffX, 0).x, moveTool(9)->getPositionY()}, false, [this] { NextTool(); });
 }
 
 void SpaView::cleanerMove() {
     spongeBubbles_->setPosition(hitProbe->getPosition());
-    for (int k = 1; k <= 2; ++k) {
-        eng::Sprite* bubble = eyeBubble(k);
-        if (bubble->getOpacity() > ToolTargets::kFillDone || !ToolTargets::meets(hitProbe, bubble)) continue;
-        hints().roundIndicator(k)->setVisible(false);
-        if (ToolTargets::fillRamp(bubble, hitProbe, kRamp)) {
-            Tool_Complete_Particle(bubble->getPosition(), false);
-            ++progressCount;
-        }
-    }
+    rampTargets(eyeBubble_, Ramp::Fill, kRamp);
     if (progressCount < 2) return;
     eyesReopen();
     spongeBubbles_->setPosition(kParkPoint);
@@ -818,10 +750,7 @@ void SpaView::cleanerMove() {
     }
     stopEffects();
     settingPanel->play_vocal();
-    sendOff(10, panelTool(10)->getPosition(), [this] {
-        panelTool(10)->stopAllActions();
-        NextTool();
-    }, true);
+    sendOff(10, panelTool(10)->getPosition(), true, [this] { NextTool(); });
 }
 
 void SpaView::padMove() {

@@ -74,14 +74,10 @@ protected:
 
 private:
     void decoratePanel();
-    eng::ParticleSystem* addRunning(eng::Node* parent, const std::string& file, eng::Vec2 at, float scale, int z);
 
     void eyesShut();
     void eyesReopen();
     void startJarPulse();
-    // The finished tool's picture flies off (or to its icon) and the icon
-    // comes back once it is gone.
-    void sendOff(int t, eng::Vec2 to, std::function<void()> then, bool parkAfter = false);
 
     void towelOnHead(eng::Vec2 p);
     void trimmerMove();
@@ -94,7 +90,6 @@ private:
     void jarLetGo();
     void machineMove(eng::Vec2 p);
     void showerMove(int t);
-    void towelMove(int t);
     void tubeMove();
     bool tubeTap(eng::Vec2 p);
     void cottonMove(eng::Vec2 p);

@@ -19,6 +19,7 @@ namespace {
 constexpr float kStageAnnounceGap = 0.5f;
 constexpr float kFlyBackLock = 0.8f;
 constexpr float kReturnSeconds = 0.5f;
+constexpr float kSendOffWait = 0.5f;  // a finished tool rests this long before it leaves
 constexpr int kProbeZ = -50;
 
 }  // namespace
@@ -44,6 +45,11 @@ eng::Sprite* ToolScene::addArt(const std::string& image, eng::Vec2 at, int z) {
     sprite->setPosition(designPoint(at.x, at.y));
     gameLayer->addChild(sprite, z);
     return sprite.get();
+}
+
+void ToolScene::addEyes() {
+    if (setup_.eyes && !eyes_)
+        eyes_ = std::make_unique<FaceEyes>(gameLayer, setup_.eyes->image, setup_.eyes->at, setup_.eyes->z);
 }
 
 eng::Sprite* ToolScene::panelTool(int t) const { return level_helpers::at(panelTools_, t); }
@@ -115,7 +121,7 @@ void ToolScene::buildContent() {
 
     targets_ = std::make_unique<ToolTargets>(gameLayer, setup_.checkPoints, setup_.waterDrops);
     hints_ = std::make_unique<ToolHints>(gameLayer, setup_.ringZ);
-    if (setup_.eyes) eyes_ = std::make_unique<FaceEyes>(gameLayer, setup_.eyes->image, setup_.eyes->at, setup_.eyes->z);
+    addEyes();
     scratch_ = std::make_unique<ScratchReveal>(gameLayer, setup_.maskZ);
     for (const PopupSpec& spec : setup_.popups)
         popups_.push_back(std::make_unique<ChoicePopup>(this, gameLayer->getScale(), spec.board, spec.choices));
@@ -386,6 +392,40 @@ void ToolScene::finishTool(int t) {
         LockInput(spec.advanceDelay, [this, t] { advance(t); });
         break;
     }
+}
+
+void ToolScene::sendOff(int t, eng::Vec2 to, bool park, std::function<void()> then) {
+    eng::Sprite* icon = panelTool(t);
+    icon->setTag(0);
+    icon->setOpacity(kOpacityUsed);
+    auto arrived = eng::Call([this, icon, then = std::move(then)] {
+        icon->setVisible(true);
+        icon->stopAllActions();
+        progressCount = 0;
+        if (then) then();
+    });
+    std::vector<eng::ActionPtr> steps{eng::Delay(kSendOffWait), eng::Call([] { play("Tool Entry & Exit 1.mp3"); }),
+                                      eng::MoveTo::create(kReturnSeconds, to), arrived};
+    if (park) steps.push_back(eng::MoveTo::create(0, kParkPoint));
+    moveTool(t)->runAction(eng::Sequence::create(std::move(steps)));
+}
+
+bool ToolScene::rampTargets(std::span<eng::Sprite* const> targets, Ramp ramp, int step) {
+    bool met = false;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        eng::Sprite* target = targets[i];
+        const bool onItsWay = ramp == Ramp::Fill ? target->getOpacity() <= ToolTargets::kFillDone
+                                                 : target->getOpacity() >= ToolTargets::kFadeDone;
+        if (!onItsWay || !ToolTargets::meets(hitProbe, target)) continue;
+        met = true;
+        hints_->hideRing(int(i) + 1);
+        bool done = ramp == Ramp::Fill ? ToolTargets::fillRamp(target, hitProbe, step)
+                                       : ToolTargets::fadeRamp(target, hitProbe, step);
+        if (!done) continue;
+        Tool_Complete_Particle(target->getPosition(), false);
+        ++progressCount;
+    }
+    return met;
 }
 
 void ToolScene::advance(int t) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,11 @@ protected:
     }
     // A sprite of the level's art at a design point on the game layer.
     eng::Sprite* addArt(const std::string& image, eng::Vec2 at, int z = 0);
+    // The table's closed eyes, added now: a level with eyes calls this in
+    // buildLevel where they come in its drawing order, so that art added
+    // later at the same z (eye pads) draws over them. Without the call they
+    // go over all of the level's art.
+    void addEyes();
 
     // Builds the panel, targets, hints, mask and bursts around the level's
     // own content (buildLevel).
@@ -218,6 +224,19 @@ protected:
     void letGo();
     // The seven steps of a finished tool.
     void finishTool(int t);
+    // A finished tool's picture that leaves by itself: it loses the finger
+    // and its icon dims; after 0.5 s it flies off with "Tool Entry & Exit
+    // 1.mp3", in 0.5 s to `to` (and is parked there after when `park`); as
+    // it arrives its icon shows again, still, the count starts afresh and
+    // `then` runs.
+    void sendOff(int t, eng::Vec2 to, bool park, std::function<void()> then);
+    // How a target ramps under the probe, towards 255 or towards 0.
+    enum class Ramp { Fill, Fade };
+    // One move over ramped targets, target k marked by ring k: each target
+    // still on its way that the probe meets loses its ring and ramps by
+    // `step`; one that gets there bursts and counts. True when the probe met
+    // any target still on its way (for the rub sound).
+    bool rampTargets(std::span<eng::Sprite* const> targets, Ramp ramp, int step);
 
     // --- hooks for what a level scripts by hand ---
     // A tap on the open icon the level takes instead of a pick.
