@@ -498,6 +498,23 @@ TEST_F(GroomLocksTest, ALockedItemOpensThePopupAndNoClosesIt) {
     EXPECT_EQ(plays("popup_open.mp3"), 1);
 }
 
+TEST_F(GroomLocksTest, APopupClosedWhileItStillGrowsStaysClosed) {
+    start();
+    tapItem(4);
+    VideoPopup& popup = level->videoPopup();
+    // Past the shade's fade, in the first part of the popup's growth.
+    seconds(0.25);
+    ASSERT_GT(popup.popup()->getScaleX(), 0);
+    ASSERT_LT(popup.popup()->getScaleX(), 1);
+    // A quick finger on No, on the small, growing button.
+    level->OnButtonClickVideoAd(popup.noButton(), eng::TouchEventType::Ended);
+    ASSERT_TRUE(level->isInputLocked());
+    seconds(1);
+    EXPECT_FLOAT_EQ(popup.popup()->getScaleX(), 0);
+    EXPECT_EQ(popup.shade()->getPosition(), (Vec2{3840, 5120}));
+    EXPECT_EQ(popup.shade()->getOpacity(), 0);
+}
+
 TEST_F(GroomLocksTest, OnlyAReleaseOnAButtonCountsAndNotWhileInputIsLocked) {
     start();
     openPopupOn(3);

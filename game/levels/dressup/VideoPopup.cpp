@@ -72,6 +72,10 @@ void VideoPopup::open() {
 }
 
 void VideoPopup::close() {
+    // A button pressed while the popup still grows: its opening must not
+    // carry on and leave it open over the parked shade.
+    shade_->stopAllActions();
+    popup_->stopAllActions();
     shade_->runAction(eng::Seq(eng::Delay(kFadeOutAfter), eng::FadeTo::create(kFadeOut, 0), eng::Place::create(kShadeParked)));
     popup_->runAction(
         eng::Together(eng::ScaleTo::create(kShrink, 0), eng::JumpBy::create(kShrink, {0, 0}, kJumpHeight, 1)));
