@@ -298,6 +298,7 @@ std::string parseLine(std::string_view line, ScriptCommand& command) {
             break;
         case CommandKind::AwaitLine:
         case CommandKind::None:  // parsed above
+        case CommandKind::Include:  // parsed by parseInclude
         case CommandKind::Mark:
         case CommandKind::Up:
         case CommandKind::Back:
@@ -309,6 +310,23 @@ std::string parseLine(std::string_view line, ScriptCommand& command) {
             break;
     }
     return wrong;
+}
+
+// `include FILE [until COMMAND]`: the file in `name`, the COMMAND's text in
+// `text`. Leaves `command` alone (and says nothing) for any other line.
+std::string parseInclude(std::string_view line, ScriptCommand& command) {
+    std::vector<std::string_view> words = splitWords(line);
+    if (words[0] != "include") return {};
+    command.kind = CommandKind::Include;
+    constexpr const char* usage = "include FILE [until COMMAND]";
+    if (words.size() < 2) return std::string("'include' needs a file (") + usage + ")";
+    command.name = words[1];
+    if (words.size() == 2) return {};
+    if (words[2] != "until" || words.size() == 3)
+        return "after the file only 'until COMMAND' may follow (" + std::string(usage) + ")";
+    size_t start = size_t(words[3].data() - line.data());
+    command.text = trimRight(line.substr(start));
+    return {};
 }
 
 }  // namespace
@@ -370,9 +388,101 @@ bool logValueMatches(const std::string& pattern, const std::string& text) {
     }
 }
 
-bool parseScript(const std::string& text, const std::string& fileName,
-                 std::vector<ScriptCommand>& out, std::string& error) {
-    out.clear();
+namespace {
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = "script '" + path + "' not found";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "script '" + path + "' is not a file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    text = content.str();
+    return true;
+}
+
+// Whether two commands do the same, wherever they are written.
+bool sameCommand(ScriptCommand a, const ScriptCommand& b) {
+    a.file = b.file;
+    a.line = b.line;
+    return a == b;
+}
+
+bool parseText(const std::string& text, const std::string& fileName,
+               std::vector<std::string>& including, std::vector<ScriptCommand>& out,
+               std::string& error);
+
+// `include FILE [until COMMAND]`: FILE's commands, each keeping its own
+// FILE:LINE, up to the first that is COMMAND. FILE is found beside the
+// script that names it; its first line's options are only a comment here.
+bool expandInclude(const ScriptCommand& include, std::vector<std::string>& including,
+                   std::vector<ScriptCommand>& out, std::string& error) {
+    const std::string here = commandPlace(include);
+    std::filesystem::path path(include.name);
+    if (path.is_relative()) path = std::filesystem::path(include.file).parent_path() / path;
+    std::error_code ec;
+    std::string key = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec) key = path.lexically_normal().string();
+    if (std::find(including.begin(), including.end(), key) != including.end()) {
+        error = here + "'" + include.name + "' is already being included (an include loop)";
+        return false;
+    }
+    ScriptCommand stop;
+    if (!include.text.empty()) {
+        stop.file = include.file;
+        stop.line = include.line;
+        std::string wrong = splitWords(include.text)[0] == "include"
+                                ? "an include cannot stop at an include"
+                                : parseLine(include.text, stop);
+        if (!wrong.empty()) {
+            error = here + "after 'until': " + wrong;
+            return false;
+        }
+    }
+    std::string text;
+    if (!readScriptFile(path.string(), text, error)) {
+        error = here + error;
+        return false;
+    }
+    std::vector<ScriptCommand> commands;
+    including.push_back(key);
+    bool parsed = parseText(text, path.string(), including, commands, error);
+    including.pop_back();
+    if (!parsed) {
+        error += " (included at " + include.file + ":" + std::to_string(include.line) + ")";
+        return false;
+    }
+    auto end = commands.end();
+    if (!include.text.empty()) {
+        end = std::find_if(commands.begin(), commands.end(),
+                           [&](const ScriptCommand& c) { return sameCommand(c, stop); });
+        if (end == commands.end()) {
+            error = here + "'" + include.name + "' has no command '" + include.text +
+                    "' to stop at";
+            return false;
+        }
+    }
+    out.insert(out.end(), std::make_move_iterator(commands.begin()), std::make_move_iterator(end));
+    return true;
+}
+
+bool parseText(const std::string& text, const std::string& fileName,
+               std::vector<std::string>& including, std::vector<ScriptCommand>& out,
+               std::string& error) {
     std::vector<ScriptCommand> commands;
     std::string_view rest = text;
     int lineNumber = 0;
@@ -388,10 +498,15 @@ bool parseScript(const std::string& text, const std::string& fileName,
         ScriptCommand command;
         command.file = fileName;
         command.line = lineNumber;
-        std::string wrong = parseLine(line, command);
+        std::string wrong = parseInclude(line, command);
+        if (wrong.empty() && command.kind != CommandKind::Include) wrong = parseLine(line, command);
         if (!wrong.empty()) {
             error = commandPlace(command) + wrong;
             return false;
+        }
+        if (command.kind == CommandKind::Include) {
+            if (!expandInclude(command, including, commands, error)) return false;
+            continue;
         }
         commands.push_back(std::move(command));
     }
@@ -399,29 +514,22 @@ bool parseScript(const std::string& text, const std::string& fileName,
     return true;
 }
 
+}  // namespace
+
+bool parseScript(const std::string& text, const std::string& fileName,
+                 std::vector<ScriptCommand>& out, std::string& error) {
+    out.clear();
+    std::vector<std::string> including;
+    std::error_code ec;
+    std::string key = std::filesystem::weakly_canonical(fileName, ec).string();
+    including.push_back(ec ? fileName : key);
+    return parseText(text, fileName, including, out, error);
+}
+
 bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error) {
     out.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = "script '" + path + "' not found";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "script '" + path + "' is not a file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read script '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read script '" + path + "'";
-        return false;
-    }
-    return parseScript(text.str(), path, out, error);
+    std::string text;
+    return readScriptFile(path, text, error) && parseScript(text, path, out, error);
 }
 
 std::vector<std::string> walkthroughOptions(const std::string& text) {

@@ -29,6 +29,7 @@ enum class CommandKind {
     AwaitLine,   // name is the log kind, fields what its line must hold; seconds (timeout)
     Mark,        // the mark moves to the end of the log so far
     None,        // name is the log kind, fields what no line since the mark may hold
+    Include,     // name is the file, text the command it stops at; replaced by the file's commands when read
 };
 
 struct ScriptCommand {
@@ -51,6 +52,8 @@ constexpr double kDefaultAwaitSeconds = 120;
 
 // Parses a whole script. On the first bad line `error` is "FILE:LINE: what
 // is wrong", `out` is left empty and false is returned, so nothing runs.
+// `include FILE [until COMMAND]` lines are replaced by FILE's commands (found
+// beside `fileName`), up to the first that is COMMAND when one is given.
 bool parseScript(const std::string& text, const std::string& fileName,
                  std::vector<ScriptCommand>& out, std::string& error);
 

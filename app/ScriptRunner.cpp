@@ -205,6 +205,8 @@ ScriptRunner::Step ScriptRunner::execute(const ScriptCommand& command, ScriptTar
         }
         case CommandKind::None:
             return none(command, error);
+        case CommandKind::Include:  // replaced by the file's commands when read
+            return Step::Go;
     }
     return Step::Go;
 }

@@ -236,6 +236,94 @@ TEST_F(ScriptFile, AMissingFileOrAFolderIsReported) {
     EXPECT_EQ(error, "script '" + dir_.string() + "' is not a file");
 }
 
+// Writes each (name, text) into the test's folder.
+class IncludeFiles : public ScriptFile {
+protected:
+    std::string write(const std::string& name, const std::string& text) {
+        std::filesystem::path path = dir_ / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    bool load(const std::string& name) { return loadScript((dir_ / name).string(), commands, error); }
+    std::string at(const std::string& name, int line) {
+        return (dir_ / name).string() + ":" + std::to_string(line) + ": ";
+    }
+    std::vector<ScriptCommand> commands;
+    std::string error;
+};
+
+TEST_F(IncludeFiles, AFilesCommandsRunInPlaceEachWithItsOwnPlace) {
+    // The level's own first line is only a comment here; a nested include is
+    // found beside the file that names it.
+    write("level.script", "# wedding --level 3\nwait 1\ninclude parts/next.script\n");
+    write("parts/next.script", "tap 400 1074\n");
+    write("run.script", "# wedding --seed 1\ntap 1 2\ninclude level.script\nwait 2\n");
+    ASSERT_TRUE(load("run.script")) << error;
+    ASSERT_EQ(commands.size(), 4u);
+    const std::tuple<CommandKind, std::string, int> expected[] = {
+        {K::Tap, "run.script", 2},
+        {K::Wait, "level.script", 2},
+        {K::Tap, "parts/next.script", 1},
+        {K::Wait, "run.script", 4},
+    };
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const auto& [kind, file, line] = expected[i];
+        EXPECT_EQ(commands[i].kind, kind) << i;
+        EXPECT_EQ(std::filesystem::path(commands[i].file), dir_ / file) << i;
+        EXPECT_EQ(commands[i].line, line) << i;
+    }
+}
+
+TEST_F(IncludeFiles, UntilStopsBeforeTheFirstSuchCommand) {
+    write("level.script", "tap 5 5\nwait 1\ntap 400   1074\nwait 3\ntap 400 1074\n");
+    write("run.script", "include level.script until tap 400 1074  # before its Next\nup\n");
+    ASSERT_TRUE(load("run.script")) << error;
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].kind, K::Tap);
+    EXPECT_EQ(commands[1].kind, K::Wait);
+    EXPECT_EQ(commands[2].kind, K::Up);
+
+    // An await stops there only with the same pattern and timeout.
+    write("level.script", "await event A 5\nawait event A 3\nwait 1\n");
+    write("run.script", "include level.script until await event A 3\n");
+    ASSERT_TRUE(load("run.script")) << error;
+    EXPECT_EQ(commands.size(), 1u);
+}
+
+TEST_F(IncludeFiles, EveryFaultNamesItsPlaceAndNothingRuns) {
+    write("level.script", "wait 1\nfly\n");
+    write("loop.script", "include loop2.script\n");
+    write("loop2.script", "wait 1\ninclude loop.script\n");
+    write("short.script", "wait 1\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"include", at("run.script", 1) + "'include' needs a file (include FILE [until COMMAND])"},
+        {"include short.script tap 1 2",
+         at("run.script", 1) + "after the file only 'until COMMAND' may follow (include FILE [until COMMAND])"},
+        {"include short.script until",
+         at("run.script", 1) + "after the file only 'until COMMAND' may follow (include FILE [until COMMAND])"},
+        {"include short.script until fly", at("run.script", 1) + "after 'until': unknown command 'fly'"},
+        {"include short.script until include x",
+         at("run.script", 1) + "after 'until': an include cannot stop at an include"},
+        {"include short.script until wait 2",
+         at("run.script", 1) + "'short.script' has no command 'wait 2' to stop at"},
+        {"include none.script",
+         at("run.script", 1) + "script '" + (dir_ / "none.script").string() + "' not found"},
+        {"include level.script",
+         at("level.script", 2) + "unknown command 'fly' (included at " + (dir_ / "run.script").string() + ":1)"},
+        {"include run.script", at("run.script", 1) + "'run.script' is already being included (an include loop)"},
+        {"wait 1\ninclude loop.script",
+         at("loop2.script", 2) + "'loop.script' is already being included (an include loop) (included at " +
+             (dir_ / "loop.script").string() + ":1) (included at " + (dir_ / "run.script").string() + ":2)"},
+    };
+    for (const auto& [text, expected] : cases) {
+        write("run.script", text + "\n");
+        EXPECT_FALSE(load("run.script")) << text;
+        EXPECT_TRUE(commands.empty()) << text;
+        EXPECT_EQ(error, expected);
+    }
+}
+
 TEST(Script, WalkthroughOptionsComeFromTheFirstLine) {
     using Words = std::vector<std::string>;
     const std::pair<std::string, Words> cases[] = {
