@@ -251,14 +251,18 @@ void PhotoShootView::CaptureScreenShot() {
 }
 
 void PhotoShootView::ShowSaveImage() {
-    // A photo that was not written has been reported; the camera then shows
-    // no photo rather than an older one.
+    // The older photo leaves the camera in any case: a photo that was not
+    // written or cannot be read back has been reported, and the camera then
+    // shows no photo rather than an older one passing for the new one.
+    if (photoPreview) {
+        photoPreview->removeFromParent();
+        photoPreview = nullptr;
+    }
     if (!photoSaved) return;
     eng::Ptr<eng::Sprite> photo = LoadScreenPhoto(kPhotoFile);
     if (!photo) return;
     photo->setScale(kPreviewScaleX, kPreviewScaleY);
     photo->setPosition(isPad ? kPreviewAtOnPad : kPreviewAt);
-    if (photoPreview) photoPreview->removeFromParent();
     photoCamera->addChild(photo.get(), kPreviewZ);
     photoPreview = photo.get();
 }
