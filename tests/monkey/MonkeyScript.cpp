@@ -74,16 +74,6 @@ std::vector<std::string> split(const std::string& s, char separator) {
     return parts;
 }
 
-// A line "$NAME = TEXT" names TEXT; a later "$NAME" stands for it.
-bool define(const std::string& line, std::map<std::string, std::string>& names) {
-    size_t equals = line.find('=');
-    if (line[0] != '$' || equals == std::string::npos) return false;
-    std::string name = trim(line.substr(0, equals));
-    if (name.size() < 2 || name.find_first_not_of(kNameCharacters, 1) != std::string::npos) return false;
-    names[name] = trim(line.substr(equals + 1));
-    return true;
-}
-
 // `line` with every "$NAME" defined so far replaced; false, with the name in
 // `unknown`, at the first one not defined.
 bool expand(std::string& line, const std::map<std::string, std::string>& names, std::string& unknown) {
@@ -107,6 +97,25 @@ bool expand(std::string& line, const std::map<std::string, std::string>& names, 
     return true;
 }
 
+// A line "$NAME = TEXT" names TEXT (its own "$NAME"s, defined above, already
+// replaced); a later "$NAME" stands for it.
+bool define(const std::string& line, std::map<std::string, std::string>& names, std::string& error) {
+    size_t equals = line.find('=');
+    std::string name = trim(line.substr(0, equals));
+    if (equals == std::string::npos || name.size() < 2 ||
+        name.find_first_not_of(kNameCharacters, 1) != std::string::npos) {
+        error = "expected $NAME = TEXT";
+        return false;
+    }
+    std::string text = trim(line.substr(equals + 1)), unknown;
+    if (!expand(text, names, unknown)) {
+        error = unknown + " is not defined above";
+        return false;
+    }
+    names[name] = text;
+    return true;
+}
+
 bool findScreen(const std::string& path, const std::string& name, Screen& screen, std::string& error) {
     std::ifstream in(path);
     if (!in) {
@@ -120,8 +129,8 @@ bool findScreen(const std::string& path, const std::string& name, Screen& screen
         if (line.empty() || line[0] == '#') continue;
         const std::string place = path + ":" + std::to_string(number) + ": ";
         if (line[0] == '$') {
-            if (define(line, names)) continue;
-            error = place + "expected $NAME = TEXT";
+            if (define(line, names, error)) continue;
+            error = place + error;
             return false;
         }
         std::string unknown;
