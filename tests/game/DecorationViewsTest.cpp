@@ -139,9 +139,11 @@ TEST_F(CarTest, TheCarsTableIsBuilt) {
                         .startShown = std::vector<bool>(8, true)});
     EXPECT_EQ(level->magicParticle(), nullptr);
     // Layers 6 to 8 were given z 5 after the car's front was built.
-    for (auto& child : level->getGameLayer()->getChildren())
-        if (auto* s = dynamic_cast<eng::Sprite*>(child.get()); s && s->getFileName() == "CarDeco_CarFront.png")
+    for (auto& child : level->getGameLayer()->getChildren()) {
+        if (auto* s = dynamic_cast<eng::Sprite*>(child.get()); s && s->getFileName() == "CarDeco_CarFront.png") {
             EXPECT_GT(level->itemLayer(6)->arrival(), s->arrival());
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the strip

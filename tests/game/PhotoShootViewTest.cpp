@@ -279,20 +279,26 @@ TEST_F(PhotoTest, APhotoThatCannotBeWrittenShowsNoPreviewSaysSoOnceAndStillEndsT
     EXPECT_TRUE(logged("PhotoShootViewEnd"));
 }
 
-TEST_F(PhotoTest, AFailedPhotoNeverShowsTheOlderFileAsTheNewOne) {
+TEST_F(PhotoTest, AFailedLaterPhotoTakesTheOlderOneOutOfTheCamera) {
     raiseCamera();
+    const size_t previewlessCameraChildren = level->getPhotoCamera()->getChildren().size();
     tap(kShutter);
     seconds(2.6);
-    eng::Sprite* first = level->getPhotoPreview();
+    eng::Ptr<eng::Sprite> first(level->getPhotoPreview());
     ASSERT_NE(first, nullptr);
     std::filesystem::remove(photoPath());
     std::filesystem::create_directories(photoPath() / "blocked");
     records.clear();
     tap(kShutter);
-    seconds(0.5);
-    EXPECT_EQ(level->getPhotoPreview(), first);
-    EXPECT_EQ(previews(), 1);
+    seconds(0.1);
+    EXPECT_EQ(first->getParent(), level->getPhotoCamera());  // the capture has not replaced it yet
+    seconds(0.2);
+    EXPECT_EQ(level->getPhotoPreview(), nullptr);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(level->getPhotoCamera()->getChildren().size(), previewlessCameraChildren);
     EXPECT_EQ(errorCount(), 1);
+    seconds(1.8);
+    EXPECT_EQ(praises(), 1);  // a later photo, failed or not, still gets its praise
 }
 
 TEST_F(PhotoTest, TheCapturePutsBackOnlyARealAdScale) {

@@ -1,13 +1,16 @@
 // Writes the input script of one monkey run: the commands that reach a screen
 // (from screens.txt), then a stream of random input drawn from a seed, long
-// enough to fill the run. The same seed always gives the same script, so a
-// failing run can be replayed.
+// enough to fill the run, with the screen's way out (when it has one) played
+// three quarters in, so that what comes late (a rewarded-video event above
+// all) also meets the screen after it. The same seed always gives the same
+// script, so a failing run can be replayed.
 //
 // Usage: MonkeyScript SCREENS_FILE NAME SEED OUT_SCRIPT
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +38,8 @@ private:
     uint64_t state_;
 };
 
+constexpr const char* kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+
 constexpr double kWidth = 640;
 constexpr double kHeight = 1136;
 
@@ -51,6 +56,7 @@ struct Screen {
     std::string options;
     std::vector<std::string> reach;
     std::vector<Area> keepOff;
+    std::vector<std::string> leave;
 };
 
 std::string trim(const std::string& s) {
@@ -68,20 +74,73 @@ std::vector<std::string> split(const std::string& s, char separator) {
     return parts;
 }
 
+// `line` with every "$NAME" defined so far replaced; false, with the name in
+// `unknown`, at the first one not defined.
+bool expand(std::string& line, const std::map<std::string, std::string>& names, std::string& unknown) {
+    std::string result;
+    for (size_t at = 0; at < line.size();) {
+        if (line[at] != '$') {
+            result += line[at++];
+            continue;
+        }
+        size_t end = line.find_first_not_of(kNameCharacters, at + 1);
+        if (end == std::string::npos) end = line.size();
+        auto it = names.find(line.substr(at, end - at));
+        if (it == names.end()) {
+            unknown = line.substr(at, end - at);
+            return false;
+        }
+        result += it->second;
+        at = end;
+    }
+    line = result;
+    return true;
+}
+
+// A line "$NAME = TEXT" names TEXT (its own "$NAME"s, defined above, already
+// replaced); a later "$NAME" stands for it.
+bool define(const std::string& line, std::map<std::string, std::string>& names, std::string& error) {
+    size_t equals = line.find('=');
+    std::string name = trim(line.substr(0, equals));
+    if (equals == std::string::npos || name.size() < 2 ||
+        name.find_first_not_of(kNameCharacters, 1) != std::string::npos) {
+        error = "expected $NAME = TEXT";
+        return false;
+    }
+    std::string text = trim(line.substr(equals + 1)), unknown;
+    if (!expand(text, names, unknown)) {
+        error = unknown + " is not defined above";
+        return false;
+    }
+    names[name] = text;
+    return true;
+}
+
 bool findScreen(const std::string& path, const std::string& name, Screen& screen, std::string& error) {
     std::ifstream in(path);
     if (!in) {
         error = "cannot read " + path;
         return false;
     }
+    std::map<std::string, std::string> names;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields = split(line, '|');
         const std::string place = path + ":" + std::to_string(number) + ": ";
-        if (fields.size() != 5) {
-            error = place + "expected NAME | SECONDS | OPTIONS | REACH | KEEP OFF";
+        if (line[0] == '$') {
+            if (define(line, names, error)) continue;
+            error = place + error;
+            return false;
+        }
+        std::string unknown;
+        if (!expand(line, names, unknown)) {
+            error = place + unknown + " is not defined above";
+            return false;
+        }
+        std::vector<std::string> fields = split(line, '|');
+        if (fields.size() != 5 && fields.size() != 6) {
+            error = place + "expected NAME | SECONDS | OPTIONS | REACH | KEEP OFF [| WAY OUT]";
             return false;
         }
         if (fields[0] != name) continue;
@@ -95,6 +154,9 @@ bool findScreen(const std::string& path, const std::string& name, Screen& screen
         screen.options = fields[2] == "-" ? "" : fields[2];
         for (const std::string& command : split(fields[3], ';'))
             if (!command.empty()) screen.reach.push_back(command);
+        if (fields.size() == 6 && fields[5] != "-")
+            for (const std::string& command : split(fields[5], ';'))
+                if (!command.empty()) screen.leave.push_back(command);
         if (fields[4] == "-") return true;
         for (const std::string& area : split(fields[4], ';')) {
             Area a{};
@@ -120,11 +182,11 @@ public:
 
     double seconds() const { return seconds_; }
 
-    // In the first half of the stream the monkey keeps to its screen: no
-    // keys (the brand loader ends the app on any of them) and no finger down
-    // on the screen's ways out. The second half has everything.
-    void nextEvent(bool anything) {
-        stayOnScreen_ = !anything;
+    // Keys are left out where the monkey keeps to its screen at first (the
+    // brand loader ends the app on any of them); `keepOff` keeps fingers
+    // off the screen's ways out.
+    void nextEvent(bool keys, bool keepOff) {
+        stayOnScreen_ = keepOff;
         if (seconds_ >= nextShot_) {
             // Headless runs draw only for shots; this draws the screen now
             // and then, in whatever state the input left it.
@@ -133,16 +195,25 @@ public:
         }
         int total = 0;
         for (const Choice& c : kChoices)
-            if (anything || !c.isKey) total += c.weight;
+            if (keys || !c.isKey) total += c.weight;
         int pick = random_.below(total);
         for (const Choice& c : kChoices) {
-            if (!anything && c.isKey) continue;
+            if (!keys && c.isKey) continue;
             if ((pick -= c.weight) < 0) {
                 (this->*c.make)();
                 break;
             }
         }
         pause();
+    }
+
+    // Commands of screens.txt as they stand, their waits counted.
+    void commands(const std::vector<std::string>& list) {
+        for (const std::string& command : list) {
+            line(command);
+            double s = 0;
+            if (std::sscanf(command.c_str(), "wait %lf", &s) == 1) seconds_ += s;
+        }
     }
 
 private:
@@ -276,6 +347,12 @@ private:
             line(random_.chance(0.5) ? "sound-off" : "sound-on");
         }
     }
+    // What the Java side calls when a rewarded video loads, fails to load or
+    // pays out: it may come at any moment, whatever the screen.
+    void rewardNative() {
+        const char* natives[] = {"nativeRewardAdLoaded", "nativeRewardAdFailedToLoad", "nativeUserEarnedReward"};
+        line(std::string("native ") + natives[random_.below(3)]);
+    }
     void idle() { wait(random_.between(1, 5)); }
     void pause() {
         if (random_.chance(0.3)) return;
@@ -299,6 +376,7 @@ private:
         {20, false, &Stream::strayFinger},
         {50, false, &Stream::backgroundAndBack},
         {50, false, &Stream::sound},
+        {80, false, &Stream::rewardNative},
         {40, false, &Stream::idle},
         {40, false, &Stream::tapEdge},
         {15, true, &Stream::backKey},
@@ -348,8 +426,25 @@ int main(int argc, char** argv) {
     Random random(seed);
     Stream stream(random, out, screen.keepOff);
     // The reach takes part of the run, so the stream is a little longer than
-    // needed; the host stops at --seconds.
-    while (stream.seconds() < screen.seconds) stream.nextEvent(stream.seconds() >= screen.seconds / 2);
+    // needed; the host stops at --seconds. The first half keeps to the
+    // screen; then keys come in. A screen with a way out keeps fingers off
+    // its ways out until that is played (three quarters in), so that the
+    // way out finds the screen as it expects; the input before may still
+    // have left it in a state the way out cannot pass (a popup open, say),
+    // which is random input like the rest. After it, or after half of a
+    // screen without one, everything goes.
+    const double keysFrom = screen.seconds / 2;
+    const double leaveAt = screen.leave.empty() ? keysFrom : screen.seconds * 3 / 4;
+    bool left = false;
+    while (stream.seconds() < screen.seconds) {
+        if (!left && !screen.leave.empty() && stream.seconds() >= leaveAt) {
+            out << "# the way out\n";
+            stream.commands(screen.leave);
+            out << "# random input again\n";
+            left = true;
+        }
+        stream.nextEvent(stream.seconds() >= keysFrom, stream.seconds() < leaveAt);
+    }
 
     std::ofstream file(argv[4]);
     file << out.str();

@@ -46,7 +46,6 @@ public:
     // stage keeps input locked.
     static constexpr eng::Vec2 kBowlHintAt{321, 154};
     static constexpr float kBowlStageLock = 1.7f;
-    static constexpr float kLetGoLock = 0.8f;
 
     ~HaldiScene() override;
 

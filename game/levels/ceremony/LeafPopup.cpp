@@ -42,7 +42,7 @@ LeafPopup::LeafPopup(HaldiScene& scene) : scene_(scene) {
     dim_->runAction(eng::Forever(eng::Seq(eng::Call([this] { spin(); }), eng::Delay(kSpinGap))));
 }
 
-eng::Sprite* LeafPopup::leaf(int i) const { return i >= 1 && i <= kLeaves ? leaves_[size_t(i - 1)] : nullptr; }
+eng::Sprite* LeafPopup::leaf(int i) const { return level_helpers::at(leaves_, i); }
 
 void LeafPopup::spin() {
     eng::Sprite* turning = leaf(eng::Random::get().uniformInt(1, kLeaves));

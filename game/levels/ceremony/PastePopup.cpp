@@ -95,12 +95,12 @@ PastePopup::PastePopup(HaldiScene& scene) : scene_(scene) {
     }
 }
 
-eng::Sprite* PastePopup::item(int k) const { return k >= 1 && k <= kItems ? items_[size_t(k - 1)] : nullptr; }
+eng::Sprite* PastePopup::item(int k) const { return level_helpers::at(items_, k); }
 eng::Sprite* PastePopup::bowlFill(int k) const {
-    return k >= 1 && k <= kPourPoints ? fills_[size_t(k - 1)] : nullptr;
+    return level_helpers::at(fills_, k);
 }
 eng::ParticleSystem* PastePopup::stream(int k) const {
-    return k >= 1 && k <= kPourPoints ? streams_[size_t(k - 1)] : nullptr;
+    return level_helpers::at(streams_, k);
 }
 
 bool PastePopup::isHeld() const {

@@ -25,7 +25,6 @@ public:
     static constexpr int kStirStep = 2;    // opacity a stir moves from the fills to the swirl
     static constexpr int kPourPoints = 3;  // the waters and the powder pour; the spoon stirs
     static constexpr eng::Vec2 kBowlAt{315, 262};  // also where its bursts go, on the level layer
-    static constexpr float kPourSeconds = 4.6f;    // from the bowl reached to the next item open
     static constexpr float kItemLetGoLock = 0.8f;
 
     // Built on the level layer of `scene`, above the screen.

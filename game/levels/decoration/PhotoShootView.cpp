@@ -11,6 +11,7 @@
 namespace {
 
 using eng::Vec2;
+using level_helpers::at;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -82,12 +83,6 @@ eng::Sprite* addSprite(eng::Node* parent, const std::string& file, Vec2 at, int 
     return sprite.get();
 }
 
-template <size_t N>
-eng::Sprite* oneBased(const std::array<eng::Sprite*, N>& sprites, int n) {
-    if (n < 1 || n > int(N)) return nullptr;
-    return sprites[size_t(n - 1)];
-}
-
 }  // namespace
 
 PhotoShootView::PhotoShootView()
@@ -97,10 +92,10 @@ PhotoShootView::PhotoShootView()
 
 eng::Ptr<eng::Scene> PhotoShootView::createScene() { return LevelScene::createLevelScene<PhotoShootView>(); }
 
-eng::Sprite* PhotoShootView::lightStand(int n) const { return oneBased(lightStand_, n); }
-eng::Sprite* PhotoShootView::standLight(int n) const { return oneBased(standLight_, n); }
-eng::Sprite* PhotoShootView::umbrella(int n) const { return oneBased(umbrella_, n); }
-eng::Sprite* PhotoShootView::cameraLight(int n) const { return oneBased(cameraLight_, n); }
+eng::Sprite* PhotoShootView::lightStand(int n) const { return at(lightStand_, n); }
+eng::Sprite* PhotoShootView::standLight(int n) const { return at(standLight_, n); }
+eng::Sprite* PhotoShootView::umbrella(int n) const { return at(umbrella_, n); }
+eng::Sprite* PhotoShootView::cameraLight(int n) const { return at(cameraLight_, n); }
 
 // ---------------------------------------------------------------- building
 
@@ -251,14 +246,18 @@ void PhotoShootView::CaptureScreenShot() {
 }
 
 void PhotoShootView::ShowSaveImage() {
-    // A photo that was not written has been reported; the camera then shows
-    // no photo rather than an older one.
+    // The older photo leaves the camera in any case: a photo that was not
+    // written or cannot be read back has been reported, and the camera then
+    // shows no photo rather than an older one passing for the new one.
+    if (photoPreview) {
+        photoPreview->removeFromParent();
+        photoPreview = nullptr;
+    }
     if (!photoSaved) return;
     eng::Ptr<eng::Sprite> photo = LoadScreenPhoto(kPhotoFile);
     if (!photo) return;
     photo->setScale(kPreviewScaleX, kPreviewScaleY);
     photo->setPosition(isPad ? kPreviewAtOnPad : kPreviewAt);
-    if (photoPreview) photoPreview->removeFromParent();
     photoCamera->addChild(photo.get(), kPreviewZ);
     photoPreview = photo.get();
 }

@@ -8,6 +8,7 @@
 namespace {
 
 using eng::Vec2;
+using level_helpers::centreOf;
 using level_helpers::numbered;
 
 constexpr int kHairFrontStyles[] = {1, 2, 3, 10};
@@ -50,11 +51,6 @@ eng::Sprite* addLayer(eng::Node* figure, const std::string& base, const std::str
     if (v != 0) layer->setTexture(chosen);
     figure->addChild(layer.get(), z);
     return layer.get();
-}
-
-Vec2 centreOf(const eng::Node* node) {
-    eng::Size size = node->getContentSize();
-    return {size.width / 2, size.height / 2};
 }
 
 }  // namespace

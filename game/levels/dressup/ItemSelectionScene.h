@@ -71,7 +71,6 @@ struct ItemSelectionSpec {
 
 class ItemSelectionScene : public LevelScene, public RewardedAdListener {
 public:
-    static constexpr float kTapSlop = 10;  // a tap ends less than this far from where it began
     static constexpr int kOpacityPending = 254;  // an item layer with no item yet this visit
     static constexpr int kOpacityApplied = 255;
     static constexpr float kButtonLock = 1;  // after a video-popup button

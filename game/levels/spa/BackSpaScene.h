@@ -40,7 +40,7 @@ public:
     eng::Sprite* dirt(Dirt d) const { return dirt_[d]; }
     eng::Sprite* coat(Coat c) const { return coat_[c]; }
     // 1-based.
-    eng::Sprite* stoneTarget(int k) const { return k >= 1 && k <= kStones ? stoneTarget_[size_t(k - 1)] : nullptr; }
+    eng::Sprite* stoneTarget(int k) const { return level_helpers::at(stoneTarget_, k); }
     eng::Sprite* oilSponge() const { return oilSponge_; }
     eng::ParticleSystem* bubbles() const { return bubbles_; }
     static bool isStone(int t) { return t >= kFirstStone && t < kFirstStone + kStones; }

@@ -44,13 +44,13 @@ public:
     static std::string designFrame(int design, int frame);
 
     // 1-based; nullptr outside.
-    eng::Sprite* longNail(int i) const { return at(longNail_, i); }
-    eng::Sprite* tool4Dirt(int i) const { return at(tool4Dirt_, i); }
-    eng::Sprite* tool5Dirt(int i) const { return at(tool5Dirt_, i); }
-    eng::Sprite* tool7Dirt(int i) const { return at(tool7Dirt_, i); }
-    eng::Sprite* subThumb(int k) const { return at(subThumb_, k); }
-    eng::Sprite* stripChild(int k) const { return at(stripChild_, k); }
-    eng::ParticleSystem* nailSparkle(int i) const { return at(nailSparkle_, i); }
+    eng::Sprite* longNail(int i) const { return level_helpers::at(longNail_, i); }
+    eng::Sprite* tool4Dirt(int i) const { return level_helpers::at(tool4Dirt_, i); }
+    eng::Sprite* tool5Dirt(int i) const { return level_helpers::at(tool5Dirt_, i); }
+    eng::Sprite* tool7Dirt(int i) const { return level_helpers::at(tool7Dirt_, i); }
+    eng::Sprite* subThumb(int k) const { return level_helpers::at(subThumb_, k); }
+    eng::Sprite* stripChild(int k) const { return level_helpers::at(stripChild_, k); }
+    eng::ParticleSystem* nailSparkle(int i) const { return level_helpers::at(nailSparkle_, i); }
     eng::Sprite* limbLayer() const { return limbLayer_; }
     eng::Sprite* oilyLayer() const { return oilyLayer_; }
     eng::Sprite* hairLayer() const { return hairLayer_; }
@@ -90,10 +90,6 @@ protected:
     eng::Vec2 touchStart;
 
 private:
-    template <class T, size_t N>
-    static T* at(const std::array<T*, N>& nodes, int k) {
-        return k >= 1 && k <= int(N) ? nodes[size_t(k - 1)] : nullptr;
-    }
     void buildSidePanel();
     void decoratePanel();
 
