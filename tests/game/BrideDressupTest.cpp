@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolLevelFixture.h"
+#include "DressUpFixture.h"
 #include "engine/Audio.h"
 #include "engine/Store.h"
 #include "frame/AdNetworkBridge.h"
@@ -30,56 +30,15 @@ std::string n(const char* format, int k) {
     return s.replace(s.find("%d"), 2, std::to_string(k));
 }
 
-class BrideDressupTest : public ToolTouchTest {
+class BrideDressupTest : public DressUpTest<GirlDressupView> {
 protected:
     void SetUp() override {
-        ToolTouchTest::SetUp();
-        registerRewardNatives();
-        LockManage = false;  // no badges unless a test asks for them
+        DressUpTest::SetUp();
+        openingSeconds = 1.9;  // past the list's intro too
     }
 
-    // A fresh visit, past its opening lock and the list's intro; the
-    // records of the build are kept when `keepRecords`.
-    void start(bool keepRecords = false, double settle = 1.9) {
-        auto scene = LevelScene::createLevelScene<GirlDressupView>();
-        ASSERT_TRUE(scene);
-        level = static_cast<GirlDressupView*>(scene->getChildren().front().get());
-        touchedLevel = level;
-        runScene(scene);
-        seconds(settle);
-        if (!keepRecords) records.clear();
-    }
-
-    SidePanel& panel() const { return level->sidePanel(); }
     BridePopup& popup() const { return level->categoryPopup(); }
-    eng::Layer* game() const { return level->getGameLayer(); }
 
-    // The game-layer point of a node's centre as it stands now.
-    Vec2 centreOf(eng::Node* node) const {
-        eng::Size s = node->getContentSize();
-        return game()->convertToNodeSpace(node->convertToWorldSpace({s.width / 2, s.height / 2}));
-    }
-    // Scrolls the list so that item k sits in the middle of the window.
-    void scrollTo(int k) {
-        float y = panel().thumb(k)->getPositionY();
-        panel().list()->setContentOffset({0, -(y - SidePanel::kViewHeight / 2)});
-    }
-    void tapItem(int k) {
-        scrollTo(k);
-        tap(centreOf(panel().thumb(k)));
-    }
-    void tapCategory(int c) { tap(centreOf(level->categoryThumb(c))); }
-    // A side-panel category, then the wait for its lock.
-    void chooseCategory(int c) {
-        tapCategory(c);
-        seconds(2.1);
-    }
-    // Item k of side category c, then the wait for the flight and the lock.
-    void apply(int c, int k) {
-        if (level->getCurrentCategory() != c) chooseCategory(c);
-        tapItem(k);
-        seconds(1.6);
-    }
     // A popup category's tap, then the wait until its picks are taken.
     void openPopup(int c) {
         tapCategory(c);
@@ -107,18 +66,6 @@ protected:
         tapDone();
         seconds(1.6);
     }
-    void touchWorld(TouchPhase phase, Vec2 world) {
-        director().queueTouch(phase, director().convertToUI(world));
-        frames(1);
-    }
-    void press(eng::Node* button) {
-        eng::Size s = button->getContentSize();
-        Vec2 world = button->convertToWorldSpace({s.width / 2, s.height / 2});
-        touchWorld(TouchPhase::Began, world);
-        touchWorld(TouchPhase::Ended, world);
-    }
-    const std::string& layerImage(int c) const { return level->itemLayer(c)->getFileName(); }
-    eng::Sprite* badge(int c, int k) const { return level->locks().badge(c, k); }
     bool sceneBurstAt(Vec2 p) const { return toolBurstAt(level->bursts(), p); }
     // The store's sets of keys starting with `prefix`, and its flushes.
     std::vector<std::string> keyOps(const std::string& prefix) const {
@@ -127,8 +74,6 @@ protected:
             if (op == "flush" || op.rfind("set " + prefix, 0) == 0) out.push_back(op);
         return out;
     }
-
-    GirlDressupView* level = nullptr;
 };
 
 // ---------------------------------------------------------------- the bride

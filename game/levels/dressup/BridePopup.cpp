@@ -53,12 +53,11 @@ constexpr int kMagicZ = 50;
 constexpr float kDonePulse = 0.9f;
 constexpr float kDonePulseStep = 0.5f;
 
-eng::Sprite* addSprite(eng::Node* parent, const std::string& image, Vec2 at, bool visible = true) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(design(at));
+// A picture of the popup at a design point, hidden unless `visible`.
+eng::Sprite* addPicture(eng::Node* popup, const std::string& image, Vec2 at, bool visible = true) {
+    eng::Sprite* sprite = level_helpers::addSprite(popup, image, design(at));
     sprite->setVisible(visible);
-    parent->addChild(sprite.get());
-    return sprite.get();
+    return sprite;
 }
 
 }  // namespace
@@ -78,21 +77,21 @@ BridePopup::BridePopup(eng::Node* sceneLayer, int z, float scale) {
     layer_->setPosition(parkedAt());
     sceneLayer->addChild(layer_, z);
 
-    backdrop_ = addSprite(layer_, "GDP_Popup_BG.png", kBackdropAt);
-    title_ = addSprite(layer_, numbered("GD_Popup_%d.png", kBuiltFor - 1), kTitleAt);
-    done_ = addSprite(layer_, "sv_done_btn.png", kDoneAt, false);
+    backdrop_ = addPicture(layer_, "GDP_Popup_BG.png", kBackdropAt);
+    title_ = addPicture(layer_, numbered("GD_Popup_%d.png", kBuiltFor - 1), kTitleAt);
+    done_ = addPicture(layer_, "sv_done_btn.png", kDoneAt, false);
     done_->runAction(eng::Forever(eng::Seq(eng::ScaleTo::create(kDonePulseStep, kDonePulse),
                                            eng::ScaleTo::create(kDonePulseStep, 1))));
     // The drawing order of the pictures: category 2's preview stands on its
     // stand, and the bottom panel covers the foot of category 3's preview.
     auto addPreview = [this](int c) {
         const PopupRow& row = rowOf(c);
-        previews_[size_t(c)] = addSprite(layer_, numbered(row.previewImage, kFirstPreviewItem[c]), row.previewAt, false);
+        previews_[size_t(c)] = addPicture(layer_, numbered(row.previewImage, kFirstPreviewItem[c]), row.previewAt, false);
     };
     addPreview(2);
-    stand_ = addSprite(layer_, "GD_Popup1_Pipe.png", kStandAt, false);
+    stand_ = addPicture(layer_, "GD_Popup1_Pipe.png", kStandAt, false);
     addPreview(3);
-    addSprite(layer_, "sv_Bottom_Panel.png", kBottomPanelAt);
+    addPicture(layer_, "sv_Bottom_Panel.png", kBottomPanelAt);
     addPreview(4);
     addPreview(5);
 

@@ -11,12 +11,9 @@ using eng::Vec2;
 using level_helpers::numbered;
 using level_helpers::play;
 
-constexpr float kThumbColumnX = 460;  // the category thumbnails, from the screen's left edge
-constexpr float kTopThumbY = 910;     // category 1's; each next one 100 lower
+constexpr float kTopThumbY = 910;     // category 1's thumbnail; each next one 100 lower
 constexpr float kThumbRowStep = 100;
 constexpr int kThumbZ = 16;           // over the side panel
-constexpr float kPanelX = 566;
-constexpr float kPanelY = 649;
 constexpr Vec2 kBrideAt{250, 568};
 constexpr int kBrideZ = 1;
 constexpr int kPopupZ = 5;       // on the scene layer, under the HUD
@@ -30,13 +27,8 @@ constexpr ListLayout kDressList{2500, 2370, 250};
 constexpr ListLayout kHairList{1200, 1138, 120};
 
 ItemSelectionSpec brideSpec() {
-    ItemSelectionSpec s;
-    s.frame.className = "GirlDressupView";
-    s.frame.analyticsName = "GirlDressupView";
-    s.frame.backgroundImage = "DP_Background.png";
-    s.frame.bubbleSparkle = false;
-    // On wide screens the column and the panel keep to the right edge.
-    float x = kThumbColumnX + GameLayerPositionX;
+    ItemSelectionSpec s = ItemSelectionScene::dressUpSpec("GirlDressupView", "DP_Background.png");
+    float x = ItemSelectionScene::dressUpColumnX();
     auto y = [](int c) { return kTopThumbY - kThumbRowStep * float(c - 1); };
     // The popup categories never fill the side panel: their rows give the
     // thumbnail's place and the twelve keys only.
@@ -51,7 +43,6 @@ ItemSelectionSpec brideSpec() {
     };
     s.categoryThumbImage = "DirlDP_MainThumb_%d.png";
     s.categoryThumbZ = kThumbZ;
-    s.panelAt = {kPanelX + GameLayerPositionX, kPanelY};
     s.itemImage = "DP_UseItms_%d_%d.png";
     s.keyFormat = "girldressup_%d_%d";
     s.choices = GirlDPMainTain;

@@ -25,6 +25,9 @@ constexpr float kWiggleStep = 0.5f;
 constexpr float kCategoryWiggle = 10;  // degrees, the current category's thumbnail
 constexpr float kPopTo = 0.8f;         // an applied thumbnail's pop
 constexpr float kPopStep = 0.3f;
+// The dress-up levels' category column and side panel, from the screen's left edge.
+constexpr float kDressUpColumnX = 460;
+constexpr Vec2 kDressUpPanelAt{566, 649};
 
 std::string filled(const std::string& format, int a, int b) { return numbered(numbered(format, a), b); }
 
@@ -44,6 +47,18 @@ ItemSelectionScene::~ItemSelectionScene() {
     // No later rewarded-video event may reach a scene that is gone.
     if (rewardListener == static_cast<RewardedAdListener*>(this)) AdNetworkBridge::removeRewardListener();
 }
+
+ItemSelectionSpec ItemSelectionScene::dressUpSpec(const std::string& name, const std::string& background) {
+    ItemSelectionSpec s;
+    s.frame.className = name;
+    s.frame.analyticsName = name;
+    s.frame.backgroundImage = background;
+    s.frame.bubbleSparkle = false;
+    s.panelAt = {kDressUpPanelAt.x + GameLayerPositionX, kDressUpPanelAt.y};
+    return s;
+}
+
+float ItemSelectionScene::dressUpColumnX() { return kDressUpColumnX + GameLayerPositionX; }
 
 eng::Ptr<eng::Action> ItemSelectionScene::Wiggle(float d) {
     return eng::Forever(eng::Seq(eng::RotateBy::create(kWiggleStep, d), eng::RotateBy::create(kWiggleStep, -d),

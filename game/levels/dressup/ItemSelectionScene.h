@@ -84,6 +84,14 @@ public:
 
     ~ItemSelectionScene() override;
 
+    // What the two dress-up levels share in their spec: the frame named
+    // after the level, in its own room, and the side panel at the screen's
+    // right edge; the level adds its categories, pictures, keys and choices.
+    static ItemSelectionSpec dressUpSpec(const std::string& name, const std::string& background);
+    // The dress-up levels' column of category thumbnails, kept to the
+    // screen's right edge on wide screens.
+    static float dressUpColumnX();
+
     bool onTouchesBegan(eng::Touch* touch) override;
     void onTouchesMoved(eng::Touch*) override {}
     void onTouchesEnded(eng::Touch* touch) override;
