@@ -11,15 +11,15 @@ using eng::Vec2;
 using level_helpers::numbered;
 using level_helpers::play;
 
-constexpr float kTopThumbY = 910;     // category 1's thumbnail; each next one 100 lower
+constexpr float kTopThumbY = 910;  // category 1's thumbnail; each next one 100 lower
 constexpr float kThumbRowStep = 100;
-constexpr int kThumbZ = 16;           // over the side panel
+constexpr int kThumbZ = 16;  // over the side panel
 constexpr Vec2 kBrideAt{250, 568};
 constexpr int kBrideZ = 1;
-constexpr int kPopupZ = 5;       // on the scene layer, under the HUD
-constexpr int kBadgeZ = 2;       // on its thumbnail
+constexpr int kPopupZ = 5;  // on the scene layer, under the HUD
+constexpr int kBadgeZ = 2;  // on its thumbnail
 constexpr float kSideBadgeDrop = 30;  // the side panel's badges sit this far below the centre
-constexpr int kPopupKeys = 12;   // every popup category has keys for twelve items
+constexpr int kPopupKeys = 12;        // every popup category has keys for twelve items
 constexpr float kListGlide = 1.5f;
 constexpr float kListIntroAfter = 0.3f;  // the list's first glide waits this long
 
@@ -69,9 +69,9 @@ void GirlDressupView::buildFigure() {
 void GirlDressupView::startListIntro() {
     SidePanel& panel = sidePanel();
     panel.setDragging(false);
-    panel.list()->runAction(eng::Seq(eng::Delay(kListIntroAfter), eng::Call([this] {
-                                         sidePanel().glideToTop(kListGlide);
-                                     }),
+    // On the list itself, not the input lock: items can be tapped meanwhile.
+    panel.list()->runAction(eng::Seq(eng::Delay(kListIntroAfter),
+                                     eng::Call([this] { sidePanel().glideToTop(kListGlide); }),
                                      eng::Delay(kListGlide), eng::Call([this] { listReady(); })));
 }
 
