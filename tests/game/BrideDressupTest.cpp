@@ -490,6 +490,30 @@ TEST_F(BrideDressupTest, APickLandingWhileThePopupClosesLeavesDoneHiddenAtTheNex
     EXPECT_TRUE(level->isPopupOpen());
 }
 
+TEST_F(BrideDressupTest, ADoneShownAgainByALatePickDoesNothingWhileThePopupCloses) {
+    start();
+    openPopup(3);
+    pick(1);
+    tapDone();
+    seconds(0.1);
+    tapStrip(2);
+    seconds(0.6);
+    ASSERT_TRUE(popup().doneButton()->isVisible());  // shown by the late pick
+    records.clear();
+    tapDone();
+    EXPECT_EQ(plays("click_btn.mp3"), 0);
+    EXPECT_EQ(popup().doneButton()->getOpacity(), 255);
+    seconds(0.8);
+    ASSERT_FALSE(level->isPopupOpen());
+    // A popup opened right after stays open: no second slide up takes it.
+    records.clear();
+    tapCategory(4);
+    seconds(1.5);
+    EXPECT_TRUE(level->isPopupOpen());
+    EXPECT_EQ(popup().layer()->getPosition(), BridePopup::shownAt());
+    EXPECT_EQ(plays("close_popup.mp3"), 0);
+}
+
 TEST_F(BrideDressupTest, APreviewShowsOnlyThisVisitsPickAndTheFirstPopupHasItsStand) {
     GirlDPMainTain[3] = 5;  // an earlier visit's belt: she wears it
     start();

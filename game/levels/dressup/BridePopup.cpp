@@ -160,9 +160,13 @@ void BridePopup::pressDone() {
 }
 
 void BridePopup::leave(std::function<void()> gone) {
+    closing_ = true;
     layer_->runAction(eng::Seq(eng::Delay(kCloseAfter), eng::Call([] { play("close_popup.mp3"); }),
                                eng::EaseBackIn::create(eng::MoveTo::create(kSlideOut, parkedAt())),
-                               eng::Call(std::move(gone))));
+                               eng::Call([this, gone = std::move(gone)] {
+                                   closing_ = false;
+                                   gone();
+                               })));
     backdrop_->runAction(eng::Seq(eng::Delay(kFadeAfter), eng::FadeTo::create(kFade, 0)));
 }
 
@@ -181,7 +185,7 @@ int BridePopup::thumbAt(int c, Vec2 world) const {
 }
 
 bool BridePopup::doneTakes(Vec2 world) const {
-    return done_->isVisible() && done_->getOpacity() == LevelScene::kOpacityOpen &&
+    return !closing_ && done_->isVisible() && done_->getOpacity() == LevelScene::kOpacityOpen &&
            done_->getBoundingBox().containsPoint(layer_->convertToNodeSpace(world));
 }
 

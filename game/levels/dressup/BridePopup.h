@@ -67,7 +67,8 @@ public:
     // The first of category c's thumbnails, 1.., whose box holds the world
     // point in content coordinates; 0 for none.
     int thumbAt(int c, eng::Vec2 world) const;
-    // Done takes a touch beginning on it only while it shows at 255.
+    // Done takes a touch beginning on it only while it shows at 255 and
+    // the popup is not already closing (a late pick shows it again then).
     bool doneTakes(eng::Vec2 world) const;
     // Every thumbnail's actions stopped, rotation 0, scale 1.
     void resetThumbs();
@@ -99,4 +100,5 @@ private:
     eng::ScrollView* strip_ = nullptr;
     std::array<eng::Sprite*, kThumbs> thumbs_{};
     eng::ParticleSystem* magic_ = nullptr;
+    bool closing_ = false;  // from leave() until the popup is back up
 };
