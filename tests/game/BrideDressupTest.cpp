@@ -490,6 +490,25 @@ TEST_F(BrideDressupTest, APickLandingWhileThePopupClosesLeavesDoneHiddenAtTheNex
     EXPECT_TRUE(level->isPopupOpen());
 }
 
+TEST_F(BrideDressupTest, APickLandingAfterTheNextPopupHasOpenedShowsNothingInIt) {
+    start();
+    openPopup(2);
+    pick(1);
+    tapDone();
+    seconds(1.15);
+    tapStrip(2);  // on the way up
+    EXPECT_EQ(GirlDPMainTain[2], 2);
+    seconds(0.38);
+    ASSERT_FALSE(level->isPopupOpen());
+    tapCategory(5);
+    records.clear();
+    seconds(0.3);  // the veil's sparkle has landed
+    EXPECT_EQ(praises(), 1);
+    EXPECT_FALSE(popup().doneButton()->isVisible());
+    EXPECT_FALSE(popup().preview(2)->isVisible());
+    EXPECT_FALSE(popup().preview(5)->isVisible());
+}
+
 TEST_F(BrideDressupTest, ADoneShownAgainByALatePickDoesNothingWhileThePopupCloses) {
     start();
     openPopup(3);

@@ -124,6 +124,7 @@ void BridePopup::setTitle(int c) {
 
 void BridePopup::enter(int c, bool showPreview, eng::Node* lock) {
     if (!isPopupCategory(c)) return;
+    ++openings_;
     backdrop_->runAction(eng::Seq(eng::Delay(kFadeAfter), eng::FadeTo::create(kFade, LevelScene::kOpacityOpen)));
     // From the far end of the strip as it was: a narrower strip starts
     // beyond its own end and glides home all the same.

@@ -61,6 +61,9 @@ public:
     void pressDone();
     // Back up above the screen; `gone` runs once it is there.
     void leave(std::function<void()> gone);
+    // Counts the openings, so that a pick landing late can tell whether the
+    // popup it was made in is still the one on show.
+    int opening() const { return openings_; }
 
     // Whether a world point lies in the strip's window.
     bool inStrip(eng::Vec2 world) const;
@@ -101,4 +104,5 @@ private:
     std::array<eng::Sprite*, kThumbs> thumbs_{};
     eng::ParticleSystem* magic_ = nullptr;
     bool closing_ = false;  // from leave() until the popup is back up
+    int openings_ = 0;
 };

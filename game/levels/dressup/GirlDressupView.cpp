@@ -176,7 +176,7 @@ bool GirlDressupView::pick(Vec2 world) {
     magic->resetSystem();
     play("spa_glitter.mp3");
     magic->runAction(eng::Seq(eng::MoveTo::create(kFlight, popup.preview(c)->getPosition()),
-                              eng::Call([this, c, k] { pickLanded(c, k); })));
+                              eng::Call([this, c, k, opening = popup.opening()] { pickLanded(c, k, opening); })));
     // The bride wears it at once, without waiting for the sparkle.
     showItem(c, k);
     itemLayer(c)->setOpacity(kOpacityApplied);
@@ -184,10 +184,12 @@ bool GirlDressupView::pick(Vec2 world) {
     return true;
 }
 
-void GirlDressupView::pickLanded(int c, int k) {
+void GirlDressupView::pickLanded(int c, int k, int opening) {
     BridePopup& popup = *categoryPopup_;
     popup.magic()->stopSystem();
-    popup.showPick(c, k);
+    // A pick made as the popup went up may land after the next one has
+    // opened: that one keeps its Done hidden and shows no other preview.
+    if (popup.opening() == opening) popup.showPick(c, k);
     Tool_Complete_Particle(popup.preview(c)->getPosition(), false);
     settingPanel->play_vocal();
 }

@@ -58,8 +58,9 @@ private:
     // The popup's pick at a touch end; false when the touch is not the
     // popup's (then it goes on to the side panel).
     bool pick(eng::Vec2 world);
-    // The pick's sparkle has reached the preview.
-    void pickLanded(int c, int k);
+    // The sparkle of a pick made in the popup's `opening` has reached the
+    // preview.
+    void pickLanded(int c, int k, int opening);
     void tryDone(eng::Vec2 world);
 
     BrideFigure bride_;
