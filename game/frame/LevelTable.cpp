@@ -13,6 +13,7 @@
 #include "levels/decoration/DolliDecorationView.h"
 #include "levels/decoration/PhotoShootView.h"
 #include "levels/dressup/BoyDressupView.h"
+#include "levels/dressup/GirlDressupView.h"
 #include "levels/dressup/JwelleryDecorationView.h"
 #include "levels/dressup/MakeUpView.h"
 #include "levels/dressup/GajaraDecoView.h"
@@ -40,7 +41,7 @@ LevelRow levelRows[] = {
     {11, &MakeUpView::createScene},  // MakeUpView
     {12, &JwelleryDecorationView::createScene},  // JwelleryDecorationView
     {13, &GajaraDecoView::createScene},  // GajaraDecoView
-    {14, nullptr},  // GirlDressupView
+    {14, &GirlDressupView::createScene},  // GirlDressupView
     {15, &BoyDressupView::createScene},  // BoyDressupView
     {16, &CardDecorationView::createScene},  // CardDecorationView
     {17, &DolliDecorationView::createScene},  // DolliDecorationView

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolLevelFixture.h"
+#include "DressUpFixture.h"
 #include "engine/Store.h"
 #include "frame/AdNetworkBridge.h"
 #include "frame/Globals.h"
@@ -23,69 +23,7 @@ namespace {
 using eng::TouchPhase;
 using eng::Vec2;
 
-class GroomDressupTest : public ToolTouchTest {
-protected:
-    void SetUp() override {
-        ToolTouchTest::SetUp();
-        registerRewardNatives();
-        LockManage = false;  // no badges unless a test asks for them
-    }
-
-    // A fresh visit, past its opening lock and the list's glide; the
-    // records of the build are kept when `keepRecords`.
-    void start(bool keepRecords = false) {
-        auto scene = LevelScene::createLevelScene<BoyDressupView>();
-        ASSERT_TRUE(scene);
-        level = static_cast<BoyDressupView*>(scene->getChildren().front().get());
-        touchedLevel = level;
-        runScene(scene);
-        seconds(1.3);
-        if (!keepRecords) records.clear();
-    }
-
-    SidePanel& panel() const { return level->sidePanel(); }
-    eng::Layer* game() const { return level->getGameLayer(); }
-
-    // The game-layer point of a node's centre as it stands now.
-    Vec2 centreOf(eng::Node* n) const {
-        eng::Size s = n->getContentSize();
-        return game()->convertToNodeSpace(n->convertToWorldSpace({s.width / 2, s.height / 2}));
-    }
-    // Scrolls the list so that item k sits in the middle of the window.
-    void scrollTo(int k) {
-        float y = panel().thumb(k)->getPositionY();
-        panel().list()->setContentOffset({0, -(y - SidePanel::kViewHeight / 2)});
-    }
-    void tapItem(int k) {
-        scrollTo(k);
-        tap(centreOf(panel().thumb(k)));
-    }
-    // A category tap, then the wait for its lock.
-    void chooseCategory(int c) {
-        tap(centreOf(level->categoryThumb(c)));
-        seconds(2.1);
-    }
-    // Item k of category c tapped, then the wait for the flight and the lock.
-    void apply(int c, int k) {
-        if (level->getCurrentCategory() != c) chooseCategory(c);
-        tapItem(k);
-        seconds(1.6);
-    }
-    // A touch on a point of the whole screen (a button of the scene layer).
-    void touchWorld(TouchPhase phase, Vec2 world) {
-        director().queueTouch(phase, director().convertToUI(world));
-        frames(1);
-    }
-    void press(eng::Node* button) {
-        eng::Size s = button->getContentSize();
-        Vec2 world = button->convertToWorldSpace({s.width / 2, s.height / 2});
-        touchWorld(TouchPhase::Began, world);
-        touchWorld(TouchPhase::Ended, world);
-    }
-    const std::string& layerImage(int c) const { return level->itemLayer(c)->getFileName(); }
-
-    BoyDressupView* level = nullptr;
-};
+using GroomDressupTest = DressUpTest<BoyDressupView>;
 
 // ---------------------------------------------------------------- taps
 
@@ -385,7 +323,6 @@ protected:
         GroomDressupTest::SetUp();
         LockManage = true;
     }
-    eng::Sprite* badge(int c, int k) const { return level->locks().badge(c, k); }
     // Taps locked item k of category 1 and lets the popup open.
     void openPopupOn(int k) {
         tapItem(k);

@@ -82,6 +82,20 @@ protected:
     LevelScene* touchedLevel = nullptr;
 };
 
+// Whether a tool burst runs and every running one stands at `p` (the pink
+// stars of one pattern 30 above it), in the bursts' parent's points.
+inline bool toolBurstAt(const CompletionBursts& b, eng::Vec2 p) {
+    int running = 0;
+    for (eng::ParticleSystem* s : {b.goldStars(), b.pinkStars(), b.ring(), b.confetti()}) {
+        if (!s->isActive()) continue;
+        ++running;
+        eng::Vec2 at = s->getPosition();
+        bool above = s == b.pinkStars() && at == p + eng::Vec2{0, 30};
+        if (at != p && !above) return false;
+    }
+    return running > 0;
+}
+
 // Where `node` comes in its parent's drawing order (0 first), -1 for none.
 inline int drawingIndex(const eng::Node* node) {
     const auto& siblings = node->getParent()->getChildren();

@@ -48,20 +48,8 @@ protected:
             seconds(level->category(k).tapLock + 0.05);
         }
     }
-    // Whether a tool burst runs and every running one stands at `p` (the
-    // pink stars of one pattern 30 above it), in game-layer points.
-    bool burstAt(eng::Vec2 p) const {
-        CompletionBursts& b = level->bursts();
-        int running = 0;
-        for (eng::ParticleSystem* s : {b.goldStars(), b.pinkStars(), b.ring(), b.confetti()}) {
-            if (!s->isActive()) continue;
-            ++running;
-            eng::Vec2 at = s->getPosition();
-            bool above = s == b.pinkStars() && at == p + eng::Vec2{0, 30};
-            if (at != p && !above) return false;
-        }
-        return running > 0;
-    }
+    // Whether a tool burst runs at `p`, in game-layer points.
+    bool burstAt(eng::Vec2 p) const { return toolBurstAt(level->bursts(), p); }
     // The picture category k's layer shows.
     std::string layerImage(int k) const { return level->itemLayer(k)->getFileName(); }
 };

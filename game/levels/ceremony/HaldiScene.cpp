@@ -9,6 +9,7 @@
 #include "levels/ceremony/LeafPopup.h"
 #include "levels/ceremony/PastePopup.h"
 
+using level_helpers::addSprite;
 using level_helpers::design;
 
 namespace {
@@ -110,13 +111,6 @@ HaldiScene::PopupBoard HaldiScene::addPopup(const std::string& board) {
 }
 
 eng::Vec2 HaldiScene::popupShownAt() { return {GameLayerPositionX, 3 * LongdeviceScaleYDiff}; }
-
-eng::Sprite* HaldiScene::addSprite(eng::Node* parent, const std::string& image, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(at);
-    parent->addChild(sprite, z);
-    return sprite.get();
-}
 
 // ---------------------------------------------------------------- touches
 

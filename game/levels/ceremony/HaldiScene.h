@@ -94,7 +94,6 @@ private:
     static constexpr float kPopupWaitingY = 2000;
     // Where a popup stands once it has slid in.
     static eng::Vec2 popupShownAt();
-    static eng::Sprite* addSprite(eng::Node* parent, const std::string& image, eng::Vec2 at, int z = 0);
 
     HaldiLook look_;
     eng::Sprite* haldiFigure_ = nullptr;

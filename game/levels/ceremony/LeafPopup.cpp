@@ -7,6 +7,7 @@
 #include "levels/LevelHelpers.h"
 #include "levels/ceremony/HaldiScene.h"
 
+using level_helpers::addSprite;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -30,13 +31,13 @@ LeafPopup::LeafPopup(HaldiScene& scene) : scene_(scene) {
     layer_ = board.layer;
     dim_ = board.dim;
     for (int i = 1; i <= kLeaves; ++i) {
-        eng::Sprite* leaf = HaldiScene::addSprite(layer_, numbered("Leaf_Popup_Tool_%d.png", i), design(kLeafAt[i - 1]));
+        eng::Sprite* leaf = addSprite(layer_, numbered("Leaf_Popup_Tool_%d.png", i), design(kLeafAt[i - 1]));
         leaf->setOpacity(ToolScene::kOpacityOpen);
         // They pop in as the popup comes; until then nothing can be chosen.
         leaf->setScale(0);
         leaves_[size_t(i - 1)] = leaf;
     }
-    tick_ = HaldiScene::addSprite(layer_, "sv_done_btn.png", ToolScene::kParkPoint);
+    tick_ = addSprite(layer_, "sv_done_btn.png", ToolScene::kParkPoint);
     tick_->setVisible(false);
 
     dim_->runAction(eng::Forever(eng::Seq(eng::Call([this] { spin(); }), eng::Delay(kSpinGap))));

@@ -13,6 +13,7 @@
 #include "levels/ceremony/LeafPopup.h"
 #include "levels/spa/ToolTargets.h"
 
+using level_helpers::addSprite;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -53,7 +54,7 @@ PastePopup::PastePopup(HaldiScene& scene) : scene_(scene) {
     layer_ = board.layer;
     dim_ = board.dim;
     for (int k = 1; k <= kItems; ++k) {
-        eng::Sprite* thing = HaldiScene::addSprite(layer_, numbered("haldi_thumb_%d.png", k), design(kItemHome[k - 1]));
+        eng::Sprite* thing = addSprite(layer_, numbered("haldi_thumb_%d.png", k), design(kItemHome[k - 1]));
         thing->setOpacity(ToolScene::kOpacityIdle);
         thing->setScale(0);
         thing->setTag(0);
@@ -65,25 +66,25 @@ PastePopup::PastePopup(HaldiScene& scene) : scene_(scene) {
     sparkle->resetSystem();
     sparkle_ = sparkle.get();
 
-    bowlBack_ = HaldiScene::addSprite(layer_, "haldi_bowl_back.png", design(kBowlAt));
-    arrow_ = HaldiScene::addSprite(layer_, "common_ArrowIndication.png", design(314, 312));
+    bowlBack_ = addSprite(layer_, "haldi_bowl_back.png", design(kBowlAt));
+    arrow_ = addSprite(layer_, "common_ArrowIndication.png", design(314, 312));
     arrow_->setVisible(false);
     arrow_->runAction(eng::Forever(eng::JumpBy::create(1, {0, 0}, 10, 1)));
-    probe_ = HaldiScene::addSprite(layer_, "Dummy.png", ToolScene::kParkPoint, -1);
+    probe_ = addSprite(layer_, "Dummy.png", ToolScene::kParkPoint, -1);
 
-    eng::Sprite* powder = HaldiScene::addSprite(bowlBack_, "haldi_haldi_in_bowl.png", {141, 49});
+    eng::Sprite* powder = addSprite(bowlBack_, "haldi_haldi_in_bowl.png", {141, 49});
     powder->setAnchorPoint({0.5f, 0});  // grows upward from the bowl's floor
     powder->setScale(0);
     fills_[0] = powder;
     for (int k = 2; k <= kPourPoints; ++k) {
-        eng::Sprite* water = HaldiScene::addSprite(bowlBack_, k == 2 ? "Rose_Liqude.png" : "haldi_water_in_bowl.png", {134, 95});
+        eng::Sprite* water = addSprite(bowlBack_, k == 2 ? "Rose_Liqude.png" : "haldi_water_in_bowl.png", {134, 95});
         water->setOpacity(0);
         fills_[size_t(k - 1)] = water;
     }
-    swirl_ = HaldiScene::addSprite(bowlBack_, "haldi_ani_bowl_1.png", {138, 103});
+    swirl_ = addSprite(bowlBack_, "haldi_ani_bowl_1.png", {138, 103});
     swirl_->setOpacity(0);
     eng::Size bowl = bowlBack_->getContentSize();
-    HaldiScene::addSprite(bowlBack_, "haldi_bowl_front.png", {bowl.width / 2, bowl.height / 2});
+    addSprite(bowlBack_, "haldi_bowl_front.png", {bowl.width / 2, bowl.height / 2});
 
     for (int k = 1; k <= kPourPoints; ++k) {
         auto stream = eng::ParticleSystem::create(kStream[k - 1]);

@@ -11,6 +11,7 @@
 namespace {
 
 using eng::Vec2;
+using level_helpers::addSprite;
 using level_helpers::at;
 using level_helpers::design;
 using level_helpers::numbered;
@@ -76,12 +77,6 @@ eng::Ptr<eng::Action> blinks(bool endShown) {
     return eng::Repeat::create(eng::Seq(first, eng::Delay(kBlinkHalf), second, eng::Delay(kBlinkHalf)), kBlinks);
 }
 
-eng::Sprite* addSprite(eng::Node* parent, const std::string& file, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(file);
-    sprite->setPosition(at);
-    parent->addChild(sprite.get(), z);
-    return sprite.get();
-}
 
 }  // namespace
 

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr float kThumbColumnX = 460;  // the category thumbnails, from the screen's left edge
-constexpr float kPanelX = 566;
-constexpr float kPanelY = 649;
 constexpr eng::Vec2 kGroomAt{217, 547};
 constexpr int kGroomZ = 1;
 constexpr int kFootwear = 3;
@@ -17,13 +14,8 @@ constexpr ListLayout kOutfitList{2500, 2370, 250};
 constexpr ListLayout kSmallList{1200, 1138, 120};
 
 ItemSelectionSpec groomSpec() {
-    ItemSelectionSpec s;
-    s.frame.className = "BoyDressupView";
-    s.frame.analyticsName = "BoyDressupView";
-    s.frame.backgroundImage = "BoyDP_Background.png";
-    s.frame.bubbleSparkle = false;
-    // On wide screens the column and the panel keep to the right edge.
-    float x = kThumbColumnX + GameLayerPositionX;
+    ItemSelectionSpec s = ItemSelectionScene::dressUpSpec("BoyDressupView", "BoyDP_Background.png");
+    float x = ItemSelectionScene::dressUpColumnX();
     s.categories = {
         {{x, 883}, kOutfitList, {215, 647}, 0},
         {{x, 779}, kSmallList, {226, 1029}, kLowBadges},
@@ -32,7 +24,6 @@ ItemSelectionSpec groomSpec() {
         {{x, 458}, kSmallList, {220, 973}, kLowBadges},
     };
     s.categoryThumbImage = "BoyDP_MainThumb_%d.png";
-    s.panelAt = {kPanelX + GameLayerPositionX, kPanelY};
     s.listThumbImage = "BoyDP_SubThumb_%d_%d.png";
     s.itemImage = "BoyDP_UseItms_%d_%d.png";
     s.keyFormat = "boydressup_%d_%d";

@@ -73,9 +73,12 @@ void ItemLocks::applyStored(int startCategory, int first, int last) {
 }
 
 void ItemLocks::hideAll() {
-    for (auto& category : badges_)
-        for (eng::Sprite* b : category)
-            if (b) b->setVisible(false);
+    for (int c = 1; c <= categories(); ++c) hideCategory(c);
+}
+
+void ItemLocks::hideCategory(int c) {
+    for (int k = 1; k <= keyedItems(c); ++k)
+        if (eng::Sprite* b = badge(c, k)) b->setVisible(false);
 }
 
 void ItemLocks::show(int c, int first, int last) {

@@ -45,6 +45,8 @@ public:
     void applyStored(int startCategory, int first, int last);
 
     void hideAll();
+    // Hides category c's badges only.
+    void hideCategory(int c);
     // When badges are on: shows category c's badges of items first..last
     // that are not free.
     void show(int c, int first, int last);

@@ -18,12 +18,16 @@ using eng::Vec2;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
+using level_helpers::stopEffects;
 
 constexpr int kMagicZ = 50;
 constexpr float kWiggleStep = 0.5f;
 constexpr float kCategoryWiggle = 10;  // degrees, the current category's thumbnail
 constexpr float kPopTo = 0.8f;         // an applied thumbnail's pop
 constexpr float kPopStep = 0.3f;
+// The dress-up levels' category column and side panel, from the screen's left edge.
+constexpr float kDressUpColumnX = 460;
+constexpr Vec2 kDressUpPanelAt{566, 649};
 
 std::string filled(const std::string& format, int a, int b) { return numbered(numbered(format, a), b); }
 
@@ -44,9 +48,25 @@ ItemSelectionScene::~ItemSelectionScene() {
     if (rewardListener == static_cast<RewardedAdListener*>(this)) AdNetworkBridge::removeRewardListener();
 }
 
+ItemSelectionSpec ItemSelectionScene::dressUpSpec(const std::string& name, const std::string& background) {
+    ItemSelectionSpec s;
+    s.frame.className = name;
+    s.frame.analyticsName = name;
+    s.frame.backgroundImage = background;
+    s.frame.bubbleSparkle = false;
+    s.panelAt = {kDressUpPanelAt.x + GameLayerPositionX, kDressUpPanelAt.y};
+    return s;
+}
+
+float ItemSelectionScene::dressUpColumnX() { return kDressUpColumnX + GameLayerPositionX; }
+
 eng::Ptr<eng::Action> ItemSelectionScene::Wiggle(float d) {
     return eng::Forever(eng::Seq(eng::RotateBy::create(kWiggleStep, d), eng::RotateBy::create(kWiggleStep, -d),
                                  eng::RotateBy::create(kWiggleStep, -d), eng::RotateBy::create(kWiggleStep, d)));
+}
+
+eng::Ptr<eng::Action> ItemSelectionScene::ThumbPop() {
+    return eng::Seq(eng::EaseBackIn::create(eng::ScaleTo::create(kPopStep, kPopTo)), eng::ScaleTo::create(kPopStep, 1));
 }
 
 int ItemSelectionScene::getSelectedItem(int c) const {
@@ -106,6 +126,7 @@ void ItemSelectionScene::buildContent() {
         startAttention(current);
     }
     buildSidePanel();
+    buildOverlays();
     buildBadges();
 
     auto magic = eng::ParticleSystem::create("MagicParticle.plist");
@@ -138,18 +159,28 @@ void ItemSelectionScene::buildSidePanel() {
     int c = currentCategory >= 1 ? currentCategory : 1;
     panel_->layout(spec_.categories[c - 1].list);
     panel_->retexture([&](int k) { return listThumbImage(c, k); });
-    panel_->glideToTop(spec_.listGlide);
+    startListIntro();
+}
+
+void ItemSelectionScene::startListIntro() { panel_->glideToTop(spec_.listGlide); }
+
+void ItemSelectionScene::listReady() {
+    if (spec_.listReadyStopsEffects) stopEffects();
+    panel_->setDragging(true);
 }
 
 void ItemSelectionScene::buildBadges() {
+    for (int c = 1; c <= categories(); ++c) addListBadges(c);
+}
+
+void ItemSelectionScene::addListBadges(int c, int z) {
+    if (c < 1 || c > categories()) return;
     // Placed once on the thumbnails' first pictures; retexturing keeps them there.
-    for (int c = 1; c <= categories(); ++c) {
-        const CategoryRow& row = spec_.categories[c - 1];
-        for (int k = 1; k <= std::min(row.keyedItems, SidePanel::kItems); ++k) {
-            eng::Sprite* thumb = panel_->thumb(k);
-            eng::Size size = thumb->getContentSize();
-            locks_->addBadge(c, k, thumb, {size.width / 2, size.height / 2 - row.badgeDrop});
-        }
+    const CategoryRow& row = spec_.categories[c - 1];
+    for (int k = 1; k <= std::min(row.keyedItems, SidePanel::kItems); ++k) {
+        eng::Sprite* thumb = panel_->thumb(k);
+        eng::Size size = thumb->getContentSize();
+        locks_->addBadge(c, k, thumb, {size.width / 2, size.height / 2 - row.badgeDrop}, z);
     }
 }
 
@@ -259,7 +290,7 @@ void ItemSelectionScene::SubPanelcome() {
         }),
         eng::Call([this] {
             background->runAction(eng::Seq(eng::Call([] {}), eng::Delay(kDraggingBackAfter),
-                                           eng::Call([this] { panel_->setDragging(true); })));
+                                           eng::Call([this] { listReady(); })));
         })));
 }
 
@@ -271,8 +302,7 @@ void ItemSelectionScene::ApplyItem(int c, int k, float listY) {
     LockInput(spec_.itemLock);
     eng::Sprite* thumb = panel_->thumb(k);
     thumb->runAction(Wiggle(kItemWiggle));
-    thumb->runAction(
-        eng::Seq(eng::EaseBackIn::create(eng::ScaleTo::create(kPopStep, kPopTo)), eng::ScaleTo::create(kPopStep, 1)));
+    thumb->runAction(ThumbPop());
     magic_->setPosition(panel_->panel()->getPositionX(), listY + spec_.magicOffsetY);
     magic_->resetSystem();
     play("spa_glitter.mp3");
@@ -314,8 +344,10 @@ void ItemSelectionScene::RemoveItem(int c) {
 
 void ItemSelectionScene::ShowLocks() { locks_->show(currentCategory, ItemLocks::kFirstLockedItem, SidePanel::kItems); }
 
-void ItemSelectionScene::OpenVideoPopup() {
-    popupCategory_ = currentCategory;
+void ItemSelectionScene::OpenVideoPopup() { OpenVideoPopup(currentCategory); }
+
+void ItemSelectionScene::OpenVideoPopup(int c) {
+    videoCategory_ = c;
     popup_->open();
 }
 
@@ -330,7 +362,7 @@ void ItemSelectionScene::OnButtonClickVideoAd(eng::Button* sender, eng::TouchEve
     if (tag != VideoPopup::kYesTag) return;
     // The reward pays for the category the player asked for, even if they
     // look at another one while the video plays.
-    rewardCategory = popupCategory_;
+    rewardCategory = videoCategory_;
     AdNetworkBridge::setRewardListener(this);
     AdNetworkBridge::showRewardAds();
 }

@@ -66,6 +66,9 @@ struct ItemSelectionSpec {
     float categoryLock = 2;  // input lock after a category change
     float itemLock = 1.5f;   // after an applied item
     float listGlide = 1;     // the list's glide to its top
+    // When the list takes drags again after a category change, every sound
+    // effect still playing stops.
+    bool listReadyStopsEffects = false;
     float magicOffsetY = 335;  // added to the touch's list y for the sparkle's start
 };
 
@@ -79,6 +82,14 @@ public:
     static constexpr float kItemWiggle = -5;  // degrees, the applied item's thumbnail
 
     ~ItemSelectionScene() override;
+
+    // What the two dress-up levels share in their spec: the frame named
+    // after the level, in its own room, and the side panel at the screen's
+    // right edge; the level adds its categories, pictures, keys and choices.
+    static ItemSelectionSpec dressUpSpec(const std::string& name, const std::string& background);
+    // The dress-up levels' column of category thumbnails, kept to the
+    // screen's right edge on wide screens.
+    static float dressUpColumnX();
 
     bool onTouchesBegan(eng::Touch* touch) override;
     void onTouchesMoved(eng::Touch*) override {}
@@ -97,7 +108,11 @@ public:
     void ApplyItem(int c, int k, float listY);
     void RemoveItem(int c);
     void ShowLocks();
+    // Offers the video for the current category's locked item.
     void OpenVideoPopup();
+    // Offers the video for a locked item of category c; a reward after Yes
+    // unlocks c.
+    void OpenVideoPopup(int c);
     void CloseVideoPopup();
     void OnButtonClickVideoAd(eng::Button* sender, eng::TouchEventType type);
     void UnlockCategory(int c);
@@ -118,6 +133,9 @@ public:
     // Forever a rotation by d, -d, -d, d degrees, 0.5 s each: the current
     // category's thumbnail (10) and the applied item's (-5).
     static eng::Ptr<eng::Action> Wiggle(float degrees);
+    // A chosen thumbnail's answer: an ease-back-in scale to 0.8 in 0.3 s,
+    // then back to 1 in 0.3 s.
+    static eng::Ptr<eng::Action> ThumbPop();
 
 protected:
     explicit ItemSelectionScene(ItemSelectionSpec spec);
@@ -129,6 +147,22 @@ protected:
     // The category thumbnails, category c at [c - 1]; by default a sprite
     // per category on the game layer at its row's thumbAt.
     virtual std::vector<eng::Sprite*> buildCategoryThumbs();
+    // The list's opening at the build; by default it glides to its top and
+    // can be dragged all along.
+    virtual void startListIntro();
+    // The level's own nodes over the scene, built after the side panel and
+    // before the badges, which may hang on them.
+    virtual void buildOverlays() {}
+    // Every category's badges; by default on the side panel's thumbnails.
+    virtual void buildBadges();
+    // Category c's badges on the side panel's thumbnails, `badgeDrop` below
+    // their centres, at z on the thumbnail.
+    void addListBadges(int c, int z = 0);
+    // The list takes drags again (and, where the level says so, the sound
+    // effects stop).
+    void listReady();
+    // Ends the level once every category has had an item in this visit.
+    void testCompletion();
     // Forgets the item applied in category c in this visit, so that its
     // next tap applies rather than removes.
     void clearSelectedItem(int c);
@@ -151,6 +185,8 @@ protected:
     virtual void itemTap(eng::Vec2 world, TouchEnd how);
     // The category under a point of the game layer that may be chosen; 0 for none.
     int categoryAt(eng::Vec2 p) const;
+    // The touch's point on the whole screen.
+    static eng::Vec2 worldPoint(const eng::Touch* touch);
 
     const ItemSelectionSpec& spec() const { return spec_; }
 
@@ -161,11 +197,8 @@ protected:
 private:
     void buildContent() final;
     void buildSidePanel();
-    void buildBadges();
     // The sparkle has reached the figure: the item shows, a burst, praise, the end test.
     void itemLanded(int c, int k, eng::Vec2 target);
-    void testCompletion();
-    eng::Vec2 worldPoint(const eng::Touch* touch);
 
     ItemSelectionSpec spec_;
     std::vector<eng::Sprite*> categoryThumbs_;  // [c - 1]
@@ -175,5 +208,5 @@ private:
     std::unique_ptr<ItemLocks> locks_;
     std::unique_ptr<VideoPopup> popup_;
     eng::ParticleSystem* magic_ = nullptr;
-    int popupCategory_ = 0;  // the category whose locked item opened the popup
+    int videoCategory_ = 0;  // the category whose locked item opened the video popup
 };
