@@ -83,7 +83,7 @@ TEST_F(MandapTest, TheFloorDrawsInFrontOfTheLayersBehindTheStageAndUnderTheStars
         EXPECT_EQ(drawingIndex(level->itemLayer(k)) < floorAt, behind);
     }
     // Given their z in the order 1, 2, 5, 3, 4, 6, 7, 8, 9, 10: the round
-    // screen covers the flags at z 2, and the top floor at z 0 lies under
+    // screen covers the drapes at z 2, and the top floor at z 0 lies under
     // the back curtain.
     std::vector<int> order = {1, 2, 5, 3, 4, 6, 7, 8, 9, 10};
     for (size_t i = 1; i < order.size(); ++i)
@@ -239,7 +239,7 @@ TEST_F(MandapTest, TheValanceUnfoldsDownFromNearItsTopAndBurstsWhenItHasUnfolded
     EXPECT_TRUE(burstAt({323, 1126}));
 }
 
-TEST_F(MandapTest, TheArchSendsUpBothSideSparklesAndAPraiseWithNoBurst) {
+TEST_F(MandapTest, TheColumnsSendUpBothSideSparklesAndAPraiseWithNoBurst) {
     open();
     tapThumb(8);
     EXPECT_EQ(layerImage(8), variant(8, 2));

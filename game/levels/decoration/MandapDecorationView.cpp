@@ -57,7 +57,7 @@ DecorationLevel mandapLevel() {
         {10, part(9), Reveal::swap()},
         {10, part(10), Reveal::swap()},
     };
-    // The flags get their z before the round screen, which covers them.
+    // The drapes get their z before the round screen, which covers them.
     d.zGivenOrder = {1, 2, 5, 3, 4, 6, 7, 8, 9, 10};
     return d;
 }

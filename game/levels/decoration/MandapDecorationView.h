@@ -1,9 +1,10 @@
 // Level 18: the mandap. Ten categories (the back curtain, the pillars, the
-// round screen, the valance, the flags, the marigold garland, the rangoli,
-// the flower arch, the lamp row, the stage edge) go onto the mandap where
-// the couple sits, dressed as the player dressed them, between the fire and
-// the six swinging lamp flames. The sixth category changes its back piece
-// with it; the eighth sends up the side sparkles in place of a burst.
+// round screen, the valance, the side drapes, the marigold garland, the
+// rangoli, the flower columns, the lamp row, the stage edge) go onto the
+// mandap where the couple sits, dressed as the player dressed them, between
+// the fire and the six swinging lamp flames. The sixth category changes its
+// back piece with it; the eighth sends up the side sparkles in place of a
+// burst.
 #pragma once
 
 #include <array>
