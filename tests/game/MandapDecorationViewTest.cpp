@@ -9,6 +9,7 @@
 
 #include "DecorationLevelFixture.h"
 #include "engine/ParticleSystem.h"
+#include "frame/Globals.h"
 #include "levels/decoration/MandapDecorationView.h"
 
 namespace {
@@ -68,6 +69,7 @@ TEST_F(MandapTest, TheMandapsTableIsBuilt) {
     }
     EXPECT_EQ(level->magicParticle(), nullptr);
     EXPECT_TRUE(logged("MandapDecorationViewStart"));
+    EXPECT_EQ(ExitName, "MandapDecorationViewExit");
 }
 
 TEST_F(MandapTest, TheFloorDrawsInFrontOfTheLayersBehindTheStageAndUnderTheStars) {
