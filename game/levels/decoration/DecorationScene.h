@@ -16,7 +16,7 @@ struct DecorationLevel {
     std::string className;
     std::string analyticsName;
     std::string backgroundImage;
-    int backgroundZ = 0;
+    int backgroundZ = 0;            // the background's z-order (the sparkles come after it)
     int starZ = 10;                 // the background sparkle's z-order
     std::vector<ArtSpec> art;       // the object, built in order before the item layers
     std::string itemImage;          // "%d_%d": category, variant (0 the base)

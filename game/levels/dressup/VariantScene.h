@@ -81,7 +81,7 @@ struct ItemLayerSpec {
     bool zGivenAfter = false;
     int startVariant = 1;  // 0 is the bare base picture
     bool shown = false;
-    eng::Vec2 anchor{0.5f, 0.5f};
+    eng::Vec2 anchor{0.5f, 0.5f};  // the point of the layer that stands at `at`
 };
 
 struct VariantCategory {
