@@ -6,6 +6,7 @@
 #include "engine/Action.h"
 #include "levels/LevelHelpers.h"
 
+using level_helpers::addSprite;
 using level_helpers::design;
 using level_helpers::numbered;
 
@@ -49,13 +50,6 @@ constexpr float kLampSwingSeconds = 0.3f;
 constexpr float kLampSwingScale = 1.1f;
 constexpr float kLampSwingDegrees = 5;
 
-eng::Sprite* addPicture(eng::Node* parent, const std::string& image, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(design(at));
-    parent->addChild(sprite, z);
-    return sprite.get();
-}
-
 eng::Ptr<eng::Action> fireBurning() {
     std::vector<std::string> frames;
     for (int f = 1; f <= MandapSet::kFireFrames; ++f) frames.push_back(numbered(kFireFrame, f));
@@ -81,19 +75,19 @@ eng::Sprite* MandapSet::lampFlame(int j) const { return level_helpers::at(lampFl
 
 MandapSet BuildMandapSet(eng::Node* gameLayer) {
     MandapSet set;
-    set.backPiece = addPicture(gameLayer, numbered(MandapSet::kBackPieceImage, 1), kBackPieceAt, kBackPieceZ);
+    set.backPiece = addSprite(gameLayer, numbered(MandapSet::kBackPieceImage, 1), design(kBackPieceAt), kBackPieceZ);
 
-    set.fire = addPicture(gameLayer, numbered(kFireFrame, 1), kFireAt, kFireZ);
+    set.fire = addSprite(gameLayer, numbered(kFireFrame, 1), design(kFireAt), kFireZ);
     set.fire->runAction(fireBurning().get());
     set.fireParticle = level_helpers::addParticle(gameLayer, kFireParticle, design(kFireParticleAt), kFireParticleZ);
 
     for (int j = 1; j <= MandapSet::kLamps; ++j) {
-        eng::Sprite* flame = addPicture(gameLayer, kLampFlame, kLampsAt[j - 1], kLampZ);
+        eng::Sprite* flame = addSprite(gameLayer, kLampFlame, design(kLampsAt[j - 1]), kLampZ);
         flame->setAnchorPoint({0.5f, 0});
         flame->runAction(lampSwing(j).get());
         set.lampFlames[size_t(j - 1)] = flame;
     }
 
-    set.flowerBowl = addPicture(gameLayer, kFlowerBowl, MandapSet::kCentre, kFlowerBowlZ);
+    set.flowerBowl = addSprite(gameLayer, kFlowerBowl, design(MandapSet::kCentre), kFlowerBowlZ);
     return set;
 }

@@ -11,6 +11,7 @@
 namespace {
 
 using eng::Vec2;
+using level_helpers::addSprite;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -73,13 +74,6 @@ eng::Ptr<eng::Action> blinks(bool endShown) {
     eng::ActionPtr first = endShown ? eng::ActionPtr(eng::Hide::create()) : eng::ActionPtr(eng::Show::create());
     eng::ActionPtr second = endShown ? eng::ActionPtr(eng::Show::create()) : eng::ActionPtr(eng::Hide::create());
     return eng::Repeat::create(eng::Seq(first, eng::Delay(kBlinkHalf), second, eng::Delay(kBlinkHalf)), kBlinks);
-}
-
-eng::Sprite* addSprite(eng::Node* parent, const std::string& file, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(file);
-    sprite->setPosition(at);
-    parent->addChild(sprite.get(), z);
-    return sprite.get();
 }
 
 template <size_t N>
