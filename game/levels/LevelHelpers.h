@@ -1,6 +1,6 @@
 // Small helpers every level uses: effects, design points, numbered image
-// names, 1-based rows of nodes, sprites, particle systems and node centres. Levels
-// write `using namespace level_helpers;` or name what they use.
+// names, 1-based rows of nodes, sprites, particle systems and node centres.
+// Levels write `using namespace level_helpers;` or name what they use.
 #pragma once
 
 #include <iterator>
@@ -40,10 +40,10 @@ template <class Row>
 auto at(const Row& row, int k) -> std::remove_cvref_t<decltype(row[0])> {
     return k >= 1 && k <= int(std::size(row)) ? row[size_t(k - 1)] : nullptr;
 }
-// A sprite of `image` at `at` (a point of `parent`), added at z.
-inline eng::Sprite* addSprite(eng::Node* parent, const std::string& image, eng::Vec2 at, int z = 0) {
+// A sprite of `image` at `where` (a point of `parent`), added at z.
+inline eng::Sprite* addSprite(eng::Node* parent, const std::string& image, eng::Vec2 where, int z = 0) {
     auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(at);
+    sprite->setPosition(where);
     parent->addChild(sprite.get(), z);
     return sprite.get();
 }
