@@ -71,7 +71,7 @@ bool LevelScene::init() {
     auto picture = eng::Sprite::create(frame_.backgroundImage);
     background = picture.get();
     background->setPosition(designPoint(320, 568));
-    gameLayer->addChild(background, 0);
+    gameLayer->addChild(background, frame_.backgroundZ);
     LockInput(kOpeningLock);
 
     if (frame_.starSparkle) addSparkle(gameLayer, "BGStarPart.plist", kSparkleAt, frame_.starSparkleZ);
