@@ -12,6 +12,7 @@
 #include "levels/decoration/CardDecorationView.h"
 #include "levels/decoration/DolliDecorationView.h"
 #include "levels/decoration/PhotoShootView.h"
+#include "levels/decoration/WeddingView.h"
 #include "levels/dressup/BoyDressupView.h"
 #include "levels/dressup/JwelleryDecorationView.h"
 #include "levels/dressup/MakeUpView.h"
@@ -46,7 +47,7 @@ LevelRow levelRows[] = {
     {17, &DolliDecorationView::createScene},  // DolliDecorationView
     {18, nullptr},  // MandapDecorationView
     {19, &CarDecorationView::createScene},  // CarDecorationView
-    {20, nullptr},  // WeddingView
+    {20, &WeddingView::createScene},  // WeddingView
     {21, &PhotoShootView::createScene},  // PhotoShootView
 };
 
