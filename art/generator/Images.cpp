@@ -289,6 +289,20 @@ void drawStand(cairo_t* cr, const Style& s) {
     strokePath(cr, foot);
 }
 
+// A flame: a round foot narrowing to a point at the top, fill at the tip
+// shading to fill2 at the foot.
+void drawFlame(cairo_t* cr, const Style& s) {
+    double w = s.w, h = s.h;
+    cairo_move_to(cr, w / 2, 1);
+    cairo_curve_to(cr, w * 0.62, h * 0.3, w - 1, h * 0.5, w - 1, h * 0.72);
+    cairo_curve_to(cr, w - 1, h * 0.9, w * 0.75, h - 1, w / 2, h - 1);
+    cairo_curve_to(cr, w * 0.25, h - 1, 1, h * 0.9, 1, h * 0.72);
+    cairo_curve_to(cr, 1, h * 0.5, w * 0.38, h * 0.3, w / 2, 1);
+    cairo_close_path(cr);
+    fillPath(cr, s, 0, h);
+    strokePath(cr, s);
+}
+
 void drawFlower(cairo_t* cr, const Style& s) {
     double r = std::min(s.w, s.h) / 2;
     source(cr, s.fill);
@@ -363,19 +377,29 @@ void drawLabel(cairo_t* cr, const Entry& e, const Asset& a, const Style& s) {
     }
 }
 
+// "cx,cy,w,h" of `key`: a box, its centre in the node's coordinates (x from
+// the left edge, y up from the bottom edge, as the game places children).
+struct Box {
+    double cx, cy, w, h;
+};
+Box boxValue(const Entry& e, const char* key) {
+    std::string v = e.text(key);
+    Box b{};
+    std::stringstream in(v);
+    char comma;
+    if (!(in >> b.cx >> comma >> b.cy >> comma >> b.w >> comma >> b.h) || b.w <= 0 || b.h <= 0)
+        throw ManifestError(e.where + ": " + key + "=" + v + " is not cx,cy,w,h");
+    return b;
+}
+
 // "cx,cy,w,h": a see-through window, its centre in the node's coordinates
 // (x from the left edge, y up from the bottom edge, as the game places
 // children).
 void cutHole(cairo_t* cr, const Entry& e, const Style& s) {
-    std::string v = e.text("hole");
-    double n[4];
-    std::stringstream in(v);
-    char comma;
-    if (!(in >> n[0] >> comma >> n[1] >> comma >> n[2] >> comma >> n[3]))
-        throw ManifestError(e.where + ": hole=" + v + " is not cx,cy,w,h");
+    Box b = boxValue(e, "hole");
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(cr, n[0] - n[2] / 2, s.h - n[1] - n[3] / 2, n[2], n[3]);
+    cairo_rectangle(cr, b.cx - b.w / 2, s.h - b.cy - b.h / 2, b.w, b.h);
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -435,6 +459,17 @@ void writeImage(const Entry& e, const Asset& a, const std::string& path) {
         s.headR = r;
     }
 
+    // A picture as large as the screen with its shape in one part of it:
+    // the shape, its pattern and its label go into the box.
+    const Style whole = s;
+    if (e.has("box")) {
+        Box b = boxValue(e, "box");
+        cairo_save(cr);
+        cairo_translate(cr, b.cx - b.w / 2, s.h - b.cy - b.h / 2);
+        s.w = b.w;
+        s.h = b.h;
+    }
+
     std::string shape = e.text("shape");
     if (shape == "none") {
         // Nothing at all: a see-through picture that still has a size.
@@ -466,6 +501,8 @@ void writeImage(const Entry& e, const Asset& a, const std::string& path) {
         drawStand(cr, s);
     } else if (shape == "flower") {
         drawFlower(cr, s);
+    } else if (shape == "flame") {
+        drawFlame(cr, s);
     } else {
         throw ManifestError(e.where + ": unknown shape \"" + shape + "\"");
     }
@@ -476,8 +513,14 @@ void writeImage(const Entry& e, const Asset& a, const std::string& path) {
     } else if (!pattern.empty()) {
         throw ManifestError(e.where + ": unknown pattern \"" + pattern + "\" (dots)");
     }
-    if (e.has("hole")) cutHole(cr, e, s);
-    drawLabel(cr, e, a, s);
+    if (e.has("box")) {
+        drawLabel(cr, e, a, s);
+        cairo_restore(cr);
+        if (e.has("hole")) cutHole(cr, e, whole);
+    } else {
+        if (e.has("hole")) cutHole(cr, e, s);
+        drawLabel(cr, e, a, s);
+    }
 
     cairo_surface_flush(surface.get());
     cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
