@@ -7,6 +7,7 @@
 #include "frame/SettingPanel.h"
 #include "levels/LevelHelpers.h"
 #include "levels/decoration/CeremonyPopups.h"
+#include "levels/decoration/MandapSet.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
 
-constexpr Vec2 kSceneCentre{320, 568};
 constexpr int kIconZ = 15;  // the panel, its icons and the held pictures
 constexpr int kProbeZ = -10;
 constexpr int kDoneZ = 20;
@@ -33,20 +33,6 @@ constexpr float kShowersLeaveWait = 1;  // after Done, before the shower icon le
 constexpr float kShowersLeaveSeconds = 0.5f;
 constexpr float kSqueezeHalf = 0.5f;    // a tapped or picked icon of tools 3 to 7
 constexpr float kSqueezeScale = 0.9f;
-
-// The mandap's ten parts, given their z in this order (so part 5 draws over
-// part 3, both at z 2).
-struct MandapPart {
-    Vec2 at;
-    Vec2 anchor;
-    int z;
-};
-constexpr MandapPart kMandapLayout[WeddingView::kMandapParts] = {
-    {{320, 568}, {0.5f, 0.5f}, 0}, {{320, 568}, {0.5f, 0.5f}, 1}, {{319, 678}, {0.5f, 0.5f}, 2},
-    {{323, 1126}, {0.5f, 0.8f}, 4}, {{320, 568}, {0.5f, 0.5f}, 2}, {{322, 1021}, {0.5f, 0.5f}, 4},
-    {{315, 360}, {0.5f, 0.5f}, 4}, {{316, 56}, {0.5f, 0.0f}, 6},  {{327, 143}, {0.5f, 0.5f}, 6},
-    {{324, 228}, {0.5f, 0.5f}, 4},
-};
 
 ToolSpec dragTool(const char* icon, const char* held, Vec2 slot) {
     ToolSpec t;
@@ -126,7 +112,7 @@ eng::Sprite* addSprite(eng::Node* parent, const std::string& image, Vec2 at, int
 
 WeddingView::WeddingView()
     : ToolScene(LevelFrame{.className = "WeddingView", .analyticsName = "WeddingView",
-                           .backgroundImage = "Mandap_BottomFloor.png", .backgroundZ = 4, .bubbleSparkle = false},
+                           .backgroundImage = MandapSet::kBottomFloor, .backgroundZ = MandapSet::kBottomFloorZ, .bubbleSparkle = false},
                 weddingSetup()) {}
 
 WeddingView::~WeddingView() = default;
@@ -143,11 +129,11 @@ void WeddingView::buildLevel() {
     doneButton_->runAction(eng::Forever(
         eng::Seq(eng::ScaleTo::create(kDonePulse, 1.1f), eng::ScaleTo::create(kDonePulse, 1))));
 
-    addSprite(gameLayer, "Mandap_TopFloor.png", design(kSceneCentre), 0);
+    addSprite(gameLayer, MandapSet::kTopFloor, design(MandapSet::kCentre), MandapSet::kTopFloorZ);
     for (int k = 1; k <= kFlowerShowers; ++k)
         flowerShower_[size_t(k - 1)] =
             addParticle(gameLayer, numbered("FlowerPart_%d.plist", k), design(kShowerAt), kShowerZ, false);
-    addSprite(gameLayer, "Mandap_Chair.png", design(kSceneCentre), 5);
+    addSprite(gameLayer, MandapSet::kChair, design(MandapSet::kCentre), MandapSet::kChairZ);
     buildMandap();
 
     itemPlace_ = addSprite(gameLayer, "Wedding_MoveItm_2.png", design(kItemPlaceAt), kItemPlaceZ);
@@ -164,20 +150,19 @@ void WeddingView::buildLevel() {
 
 void WeddingView::buildMandap() {
     for (int c = 1; c <= kMandapParts; ++c) {
-        eng::Sprite* sprite = addSprite(gameLayer, numbered("Mandap_UseItm_%d_0.png", c), design(kSceneCentre), 0);
-        sprite->setOpacity(kOpacityIdle);
-        mandapPart_[size_t(c - 1)] = sprite;
+        eng::Sprite* part = addSprite(gameLayer, numbered(numbered(MandapSet::kPartImage, c), 0),
+                                      design(MandapSet::kCentre), 0);
+        part->setOpacity(kOpacityIdle);
+        mandapPart_[size_t(c - 1)] = part;
     }
+    // Given their places and z in part order: part 5 draws over part 3.
     for (int c = 1; c <= kMandapParts; ++c) {
-        const MandapPart& part = kMandapLayout[c - 1];
-        eng::Sprite* sprite = mandapPart(c);
-        sprite->setPosition(design(part.at));
-        sprite->setAnchorPoint(part.anchor);
-        sprite->setLocalZOrder(part.z);
+        const MandapPartPlace& place = MandapSet::partPlace(c);
+        mandapPart(c)->setPosition(design(place.at));
+        mandapPart(c)->setAnchorPoint(place.anchor);
+        mandapPart(c)->setLocalZOrder(place.z);
     }
-    addSprite(gameLayer, "Mandap_UseItm_6_Back_1.png", design(325, 991), 3);
-    // The fire and the lamps: the mandap set's.
-    addSprite(gameLayer, "Mandap_FlowerBowl.png", design(kSceneCentre), 4);
+    mandap_ = BuildMandapSet(gameLayer);
 }
 
 // ---------------------------------------------------------------- touches

@@ -19,6 +19,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Sprite.h"
 #include "levels/decoration/BuildCouple.h"
+#include "levels/decoration/MandapSet.h"
 #include "levels/spa/ToolScene.h"
 
 class CeremonyPopups;
@@ -32,7 +33,7 @@ public:
     static constexpr int kMangalFera = 5;
     static constexpr int kSetho = 6;
     static constexpr int kShowers = 7;
-    static constexpr int kMandapParts = 10;
+    static constexpr int kMandapParts = MandapSet::kParts;
     static constexpr int kFlowerShowers = 3;
     // The held item is placed once the probe meets this rectangle (corner
     // at a design point, size in content units).
@@ -56,6 +57,7 @@ public:
     eng::Sprite* getSethoMark() const { return sethoMark_; }
     int getFlowerIndex() const { return flowerIndex_; }
     const Couple& couple() const { return couple_; }
+    const MandapSet& mandap() const { return mandap_; }
     CeremonyPopups& popups() const { return *popups_; }
 
     // Touch-began and touch-moved never wait for the lock.
@@ -93,6 +95,7 @@ private:
     eng::Sprite* itemPlace_ = nullptr;
     eng::Sprite* doneButton_ = nullptr;
     eng::Sprite* sethoMark_ = nullptr;
+    MandapSet mandap_;
     Couple couple_;
     std::unique_ptr<CeremonyPopups> popups_;
     int flowerIndex_ = 0;
