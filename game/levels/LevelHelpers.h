@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/Node.h"
 #include "engine/ParticleSystem.h"
+#include "engine/Sprite.h"
 #include "engine/Types.h"
 #include "frame/Placement.h"
 
@@ -38,6 +39,13 @@ inline eng::Ptr<eng::Action> tapHandAnimation() {
 template <class Row>
 auto at(const Row& row, int k) -> std::remove_cvref_t<decltype(row[0])> {
     return k >= 1 && k <= int(std::size(row)) ? row[size_t(k - 1)] : nullptr;
+}
+// A sprite of `image` at `where` (a point of `parent`), added at z.
+inline eng::Sprite* addSprite(eng::Node* parent, const std::string& image, eng::Vec2 where, int z = 0) {
+    auto sprite = eng::Sprite::create(image);
+    sprite->setPosition(where);
+    parent->addChild(sprite, z);
+    return sprite.get();
 }
 // A particle system of `file` at `where` (a point of `parent`), added at z,
 // emitting from the start when `running`, else waiting to be restarted.

@@ -592,7 +592,8 @@ TEST_F(WeddingTest, TheCoupleSitsAtTheWeddingRowWithTheSethoMarkHiddenOnTheBride
     const Couple& couple = level->couple();
     EXPECT_EQ(couple.groom.body->getPosition(), (Vec2{170, 505}));
     EXPECT_EQ(couple.bride.figure->getPosition(), (Vec2{464, 504}));
-    for (const eng::Node* figure : {static_cast<const eng::Node*>(couple.groom.body), static_cast<const eng::Node*>(couple.bride.figure)}) {
+    const eng::Node* figures[] = {couple.groom.body, couple.bride.figure};
+    for (const eng::Node* figure : figures) {
         EXPECT_EQ(figure->getLocalZOrder(), 5);
         EXPECT_FLOAT_EQ(figure->getScaleX(), 0.5f);
     }

@@ -8,6 +8,7 @@
 namespace {
 
 using eng::Vec2;
+using level_helpers::addSprite;
 using level_helpers::design;
 using level_helpers::play;
 
@@ -39,18 +40,12 @@ constexpr float kSethoLeaveWait = 1;  // from the burst
 
 constexpr float kStageDelay = 0.5f;
 
-eng::Sprite* addSprite(eng::Node* parent, const char* image, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(at);
-    parent->addChild(sprite, z);
-    return sprite.get();
-}
-
 // "Panel Entry.mp3" and the slide down to the showing place, from where
 // the picture is now.
 eng::ActionPtr comeDown(const eng::Node* popup) {
+    const Vec2 shown = popup->getPosition() - Vec2{0, CeremonyPopups::kDrop};
     return eng::Seq(eng::Call([] { play("Panel Entry.mp3"); }),
-                    eng::EaseBackOut::create(eng::MoveTo::create(kSlideSeconds, popup->getPosition() - Vec2{0, CeremonyPopups::kDrop})));
+                    eng::EaseBackOut::create(eng::MoveTo::create(kSlideSeconds, shown)));
 }
 
 }  // namespace
@@ -108,7 +103,8 @@ void CeremonyPopups::playThrough(int t) {
 
 void CeremonyPopups::openSetho() {
     eng::Sprite* board = popup(kLastTool);
-    board->runAction(eng::Seq(eng::Delay(kSlideWait), comeDown(board), eng::Call([this] { headMove_->setVisible(true); }),
+    board->runAction(eng::Seq(eng::Delay(kSlideWait), comeDown(board),
+                              eng::Call([this] { headMove_->setVisible(true); }),
                               eng::FadeTo::create(0, ToolScene::kOpacityOpen)));
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
 #include "frame/SettingPanel.h"
 #include "levels/LevelHelpers.h"
 #include "levels/decoration/CeremonyPopups.h"
@@ -13,6 +12,7 @@ namespace {
 
 using eng::Vec2;
 using level_helpers::addParticle;
+using level_helpers::addSprite;
 using level_helpers::design;
 using level_helpers::numbered;
 using level_helpers::play;
@@ -33,6 +33,15 @@ constexpr float kShowersLeaveWait = 1;  // after Done, before the shower icon le
 constexpr float kShowersLeaveSeconds = 0.5f;
 constexpr float kSqueezeHalf = 0.5f;    // a tapped or picked icon of tools 3 to 7
 constexpr float kSqueezeScale = 0.9f;
+// The garlands come in one after the other; every later tool alone.
+constexpr float kGroomGarlandEntry = 0.4f;
+constexpr float kBrideGarlandEntry = 0.8f;
+constexpr float kLaterEntryDelay = 0.5f;
+
+// A picked or tapped icon of tools 3 to 7 gives way under the finger.
+eng::ActionPtr squeeze() {
+    return eng::Seq(eng::ScaleTo::create(kSqueezeHalf, kSqueezeScale), eng::ScaleTo::create(kSqueezeHalf, 1));
+}
 
 ToolSpec dragTool(const char* icon, const char* held, Vec2 slot) {
     ToolSpec t;
@@ -53,8 +62,6 @@ ToolSpec tapTool(const char* icon, Vec2 slot) {
     t.slot = slot;
     return t;
 }
-
-constexpr float kLaterEntryDelay = 0.5f;
 
 // The icons of `leaving` slide out at their own heights as tool `entering` comes in.
 Stage handOver(const std::vector<int>& leaving, int entering) {
@@ -92,27 +99,21 @@ ToolSceneSetup weddingSetup() {
                tapTool("Wedding_PnlTool_6.png", {316, 117})};
 
     // The garlands open by themselves once they have landed.
-    StageEntry groomEntry = comesIn(WeddingView::kGroomGarland, 0.4f);
+    StageEntry groomEntry = comesIn(WeddingView::kGroomGarland, kGroomGarlandEntry);
     groomEntry.callsBack = true;
-    StageEntry brideEntry = comesIn(WeddingView::kBrideGarland, 0.8f);
+    StageEntry brideEntry = comesIn(WeddingView::kBrideGarland, kBrideGarlandEntry);
     brideEntry.callsBack = true;
     s.stages = {Stage{{}, {groomEntry, brideEntry}, false}, handOver({1, 2}, 3), handOver({3}, 4), handOver({4}, 5),
                 handOver({5}, 6), handOver({6}, 7)};
     return s;
 }
 
-eng::Sprite* addSprite(eng::Node* parent, const std::string& image, Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(at);
-    parent->addChild(sprite, z);
-    return sprite.get();
-}
-
 }  // namespace
 
 WeddingView::WeddingView()
     : ToolScene(LevelFrame{.className = "WeddingView", .analyticsName = "WeddingView",
-                           .backgroundImage = MandapSet::kBottomFloor, .backgroundZ = MandapSet::kBottomFloorZ, .bubbleSparkle = false},
+                           .backgroundImage = MandapSet::kBottomFloor, .backgroundZ = MandapSet::kBottomFloorZ,
+                           .bubbleSparkle = false},
                 weddingSetup()) {}
 
 WeddingView::~WeddingView() = default;
@@ -141,7 +142,8 @@ void WeddingView::buildLevel() {
     couple_ = BuildCouple(gameLayer, couplePlacement(CoupleScene::Wedding));
     sethoMark_ = CeremonyPopups::hangSethoMark(couple_.bride.figure);
     for (int k = 1; k <= 2; ++k) {
-        eng::Sprite* place = addSprite(gameLayer, "Wedding_MoveItm_1.png", design(kGarlandPlaceAt[k - 1]), kGarlandPlaceZ);
+        eng::Sprite* place =
+            addSprite(gameLayer, "Wedding_MoveItm_1.png", design(kGarlandPlaceAt[k - 1]), kGarlandPlaceZ);
         place->setVisible(false);  // hidden, but its box is the garland's target
         garlandPlace_[size_t(k - 1)] = place;
     }
@@ -223,7 +225,7 @@ bool WeddingView::divertPick(int t, Vec2) {
     if (t < CeremonyPopups::kFirstTool) return false;
     settleIcon(t);
     eng::Sprite* icon = panelTool(t);
-    icon->runAction(eng::Seq(eng::ScaleTo::create(kSqueezeHalf, kSqueezeScale), eng::ScaleTo::create(kSqueezeHalf, 1)));
+    icon->runAction(squeeze());
     if (t == kShowers) nextShower();
     else popups_->open(t);
     return true;
@@ -241,7 +243,7 @@ void WeddingView::setUpTool(int t, Vec2) {
     settleIcon(t);
     if (t != kItem) return;
     eng::Sprite* icon = panelTool(t);
-    icon->runAction(eng::Seq(eng::ScaleTo::create(kSqueezeHalf, kSqueezeScale), eng::ScaleTo::create(kSqueezeHalf, 1)));
+    icon->runAction(squeeze());
     icon->setTexture("Wedding_PnlTool_2_1.png");
 }
 
