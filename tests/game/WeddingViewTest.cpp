@@ -9,6 +9,7 @@
 
 #include "ToolLevelFixture.h"
 #include "engine/ParticleSystem.h"
+#include "levels/CompletionBursts.h"
 #include "frame/Globals.h"
 #include "levels/decoration/CeremonyPopups.h"
 #include "levels/decoration/WeddingView.h"
@@ -58,6 +59,14 @@ protected:
         records.clear();
     }
     bool ended() const { return logged("WeddingViewEnd"); }
+    // A tool burst has just fired at p: whichever of the three patterns it
+    // drew, one of these three systems stands there.
+    bool burstAt(Vec2 p) const {
+        const CompletionBursts& b = level->bursts();
+        for (const eng::ParticleSystem* system : {b.goldStars(), b.ring(), b.confetti()})
+            if (system->isActive() && system->getPosition() == p) return true;
+        return false;
+    }
     // Plays on to two frames before (or after) `s` seconds from the touch
     // that started `sinceTouch`, so that a step due at s is judged on
     // either side of it whatever frame it lands on.
@@ -226,6 +235,7 @@ TEST_F(WeddingTest, EitherGarlandGoesOnEitherPersonInEitherOrderAndTheStageEndsW
         EXPECT_EQ(icon(c.second)->getOpacity(), LevelScene::kOpacityOpen);
         EXPECT_NE(icon(c.second)->getActionByTag(ToolScene::kOpenPulseTag), nullptr);
         EXPECT_EQ(plays("PARTICLE1.mp3"), 1);
+        EXPECT_TRUE(burstAt(c.firstAt));
         EXPECT_EQ(praises(), 1);
         EXPECT_EQ(level->getToolStage(), 1);
 
@@ -347,6 +357,7 @@ TEST_F(WeddingTest, TheItemIsPlacedWhenItsProbeMeetsTheTargetRectangleEdgesInclu
         EXPECT_EQ(level->getItemPlace()->getPosition(), WeddingView::kItemPlaceAt);
         EXPECT_EQ(icon(WeddingView::kItem)->getOpacity(), 0);
         EXPECT_FALSE(level->isHeld());
+        EXPECT_TRUE(burstAt(WeddingView::kItemPlaceAt));
         EXPECT_EQ(praises(), 1);
         EXPECT_EQ(level->getCurrentTool(), kFirstPopup);
     }
@@ -379,6 +390,7 @@ TEST_F(WeddingTest, TheTwoPicturesThatPlayByThemselvesKeepTheirTimeline) {
         EXPECT_EQ(plays("PARTICLE1.mp3"), 0);
         justAfter(1.8);
         EXPECT_EQ(plays("PARTICLE1.mp3"), 1);
+        EXPECT_TRUE(burstAt(CeremonyPopups::kShownAt));
         EXPECT_EQ(praises(), 1);
         justBefore(2.8);
         EXPECT_EQ(plays("close_popup.mp3"), 0);
@@ -479,6 +491,7 @@ TEST_F(WeddingTest, TheSethoTapFillsThePictureMarksTheBrideAndEndsTheStage) {
     EXPECT_EQ(level->popups().dim()->getOpacity(), 255);
     justAfter(1);
     EXPECT_EQ(plays("PARTICLE1.mp3"), 1);
+    EXPECT_TRUE(burstAt(CeremonyPopups::kSethoBurstAt));
     EXPECT_EQ(praises(), 1);
     justBefore(2);
     EXPECT_EQ(plays("close_popup.mp3"), 0);
@@ -609,6 +622,21 @@ TEST_F(WeddingTest, TheCoupleSitsAtTheWeddingRowWithTheSethoMarkHiddenOnTheBride
         EXPECT_EQ(level->garlandPlace(k)->getLocalZOrder(), 10);
     }
     EXPECT_FALSE(level->getItemPlace()->isVisible());
+}
+
+TEST_F(WeddingTest, TheShowersWaitStoppedAtTheTopAndDonePulsesHiddenFromTheStart) {
+    for (int k = 1; k <= WeddingView::kFlowerShowers; ++k) {
+        EXPECT_FALSE(level->flowerShower(k)->isActive());
+        EXPECT_EQ(level->flowerShower(k)->getPosition(), (Vec2{320, 1150}));
+        EXPECT_EQ(level->flowerShower(k)->getLocalZOrder(), 14);
+    }
+    eng::Sprite* done = level->getDoneButton();
+    EXPECT_FALSE(done->isVisible());
+    EXPECT_EQ(done->getLocalZOrder(), 20);
+    seconds(0.5);
+    EXPECT_NEAR(done->getScaleX(), 1.1f, 0.01f);
+    seconds(0.5);
+    EXPECT_NEAR(done->getScaleX(), 1.0f, 0.01f);
 }
 
 }  // namespace
