@@ -11,6 +11,7 @@
 #include "levels/decoration/CarDecorationView.h"
 #include "levels/decoration/CardDecorationView.h"
 #include "levels/decoration/DolliDecorationView.h"
+#include "levels/decoration/MandapDecorationView.h"
 #include "levels/decoration/PhotoShootView.h"
 #include "levels/decoration/WeddingView.h"
 #include "levels/dressup/BoyDressupView.h"
@@ -45,7 +46,7 @@ LevelRow levelRows[] = {
     {15, &BoyDressupView::createScene},  // BoyDressupView
     {16, &CardDecorationView::createScene},  // CardDecorationView
     {17, &DolliDecorationView::createScene},  // DolliDecorationView
-    {18, nullptr},  // MandapDecorationView
+    {18, &MandapDecorationView::createScene},  // MandapDecorationView
     {19, &CarDecorationView::createScene},  // CarDecorationView
     {20, &WeddingView::createScene},  // WeddingView
     {21, &PhotoShootView::createScene},  // PhotoShootView

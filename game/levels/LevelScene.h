@@ -31,7 +31,9 @@ struct LevelFrame {
     std::string className;      // the scene's name in the event log
     std::string analyticsName;  // screen name; with "Start", "End" and "Exit" its events
     std::string backgroundImage;
-    int backgroundZ = 0;  // a floor drawn over the level's own z-0 art stands higher
+    // The background's z-order; the sparkles come after it, so at an equal z
+    // they draw over it.
+    int backgroundZ = 0;
     bool dropsRewardListener = false;  // forget any rewarded-video listener on entry
     int starSparkleZ = 4;
     bool bubbleSparkle = true;  // "DP_BGParticle.plist" beside the stars

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -236,6 +237,20 @@ TEST(ArtAssets, EveryImageHasItsSizeAndShows) {
         } else {
             EXPECT_GT(opaque, 0) << "blank";
         }
+        if (!e.has("box")) return;
+        // A boxed shape leaves the rest of the picture see-through.
+        double cx, cy, bw, bh;
+        char comma;
+        std::stringstream in(e.text("box"));
+        ASSERT_TRUE(in >> cx >> comma >> cy >> comma >> bw >> comma >> bh);
+        int outside = 0;
+        for (int row = 0; row < t->height(); ++row)
+            for (int x = 0; x < t->width(); ++x) {
+                double up = t->height() - row - 0.5;  // y up from the bottom edge, as the box is given
+                bool inBox = std::abs(x + 0.5 - cx) <= bw / 2 + 1 && std::abs(up - cy) <= bh / 2 + 1;
+                outside += !inBox && (t->pixels()[row * t->width() + x] >> 24) != 0;
+            }
+        EXPECT_EQ(outside, 0) << "drawn outside its box";
     });
 }
 

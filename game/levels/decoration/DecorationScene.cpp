@@ -6,6 +6,7 @@ LevelFrame frameOf(const DecorationLevel& level) {
     return LevelFrame{.className = level.className,
                       .analyticsName = level.analyticsName,
                       .backgroundImage = level.backgroundImage,
+                      .backgroundZ = level.backgroundZ,
                       .starSparkleZ = level.starZ,
                       .bubbleSparkle = false};
 }
@@ -15,6 +16,7 @@ VariantSceneSetup setupOf(const DecorationLevel& level) {
     s.itemImage = level.itemImage;
     s.art = level.art;
     s.categories = level.categories;
+    s.zGivenOrder = level.zGivenOrder;
     s.pictureAtTap = level.pictureAtTap;
     s.magicParticle = level.magicParticle;
     s.strip.panelImage = "CardDeco_BottomPanel.png";

@@ -16,6 +16,7 @@ struct DecorationLevel {
     std::string className;
     std::string analyticsName;
     std::string backgroundImage;
+    int backgroundZ = 0;            // the background's z-order (the sparkles come after it)
     int starZ = 10;                 // the background sparkle's z-order
     std::vector<ArtSpec> art;       // the object, built in order before the item layers
     std::string itemImage;          // "%d_%d": category, variant (0 the base)
@@ -26,6 +27,7 @@ struct DecorationLevel {
     float panelY = 100;             // the panel stands at (326, panelY)
     int panelZ = 5;
     std::vector<VariantCategory> categories;
+    std::vector<int> zGivenOrder;   // see VariantSceneSetup
     bool pictureAtTap = true;       // false: the reveals set the layers' pictures
     std::string magicParticle;      // "" for a level that flies none
 };

@@ -122,17 +122,24 @@ void VariantScene::buildContent() {
         const ItemLayerSpec& spec = category(k).layer;
         auto layer = eng::Sprite::create(itemImage(k, spec.startVariant));
         layer->setPosition(design(spec.at));
+        layer->setAnchorPoint(spec.anchor);
         layer->setVisible(spec.shown);
         layer->setOpacity(kOpacityIdle);
         gameLayer->addChild(layer, spec.zGivenAfter ? 0 : spec.z);
         itemLayers_.push_back(layer.get());
     }
-    for (int k = 1; k <= categories(); ++k)
-        if (category(k).layer.zGivenAfter) itemLayer(k)->setLocalZOrder(category(k).layer.z);
+    std::vector<int> order = setup_.zGivenOrder;
+    if (order.empty())
+        for (int k = 1; k <= categories(); ++k) order.push_back(k);
+    for (int k : order)
+        if (eng::Sprite* layer = itemLayer(k); layer && category(k).layer.zGivenAfter)
+            layer->setLocalZOrder(category(k).layer.z);
     revealTimers_.assign(itemLayers_.size(), nullptr);
+    buildBesideObject();
 
     strip_ = std::make_unique<ThumbStrip>(gameLayer, setup_.strip);
     strip_->intro(background);
+    buildBesideStrip();
 
     if (!setup_.magicParticle.empty()) {
         auto magic = eng::ParticleSystem::create(setup_.magicParticle);

@@ -81,6 +81,7 @@ struct ItemLayerSpec {
     bool zGivenAfter = false;
     int startVariant = 1;  // 0 is the bare base picture
     bool shown = false;
+    eng::Vec2 anchor{0.5f, 0.5f};  // the point of the layer that stands at `at`
 };
 
 struct VariantCategory {
@@ -101,6 +102,9 @@ struct VariantSceneSetup {
     std::string itemImage;  // "%d_%d": category, variant
     std::vector<ArtSpec> art;  // built in order, before the item layers
     std::vector<VariantCategory> categories;  // category k is categories[k - 1]
+    // The order in which the layers given their z after the others get it
+    // (the later of two at one z draws over the earlier); empty: 1 to N.
+    std::vector<int> zGivenOrder;
     ThumbStripSpec strip;
     // false: the tap leaves the layer's picture alone and the reveal sets it.
     bool pictureAtTap = true;
@@ -141,9 +145,17 @@ protected:
     void buildContent() override;
     void touchEnded(eng::Vec2 p, TouchEnd how) override;
 
+    // A level's own art beside the object, built after the item layers and
+    // before the strip; and beside the strip, built after it and before the
+    // particles.
+    virtual void buildBesideObject() {}
+    virtual void buildBesideStrip() {}
+
     // The tap on category k, `world` the finger's point.
     void tapCategory(int k, eng::Vec2 world);
-    void reveal(int k, int v, eng::Vec2 world);
+    // Category k's reveal of variant v, as its table says; a level with a
+    // reveal of its own overrides it.
+    virtual void reveal(int k, int v, eng::Vec2 world);
     // Every reveal's end: a burst and a praise.
     void revealEnded(int k);
 
