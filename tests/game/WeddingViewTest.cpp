@@ -315,6 +315,32 @@ TEST_F(WeddingTest, AGarlandPickedWhileItSlidesInIsPutOnItsSlotAndComesBackThere
     EXPECT_EQ(icon(1)->getPosition(), slot(1));
 }
 
+// The later icons open as their slide starts; one taken on its way (here in
+// its overshoot) stops on its slot, not where the slide was cut off.
+TEST_F(WeddingTest, AnIconTakenWhileItSlidesInStopsOnItsSlot) {
+    for (int t : {WeddingView::kItem, WeddingView::kShowers}) {
+        SCOPED_TRACE(t);
+        rebuild();
+        if (t == WeddingView::kItem) {
+            openGarlands();
+            placeBothGarlands();
+        } else {
+            startAt(WeddingView::kSetho, 5);
+            level->NextStage(0.5f);
+        }
+        seconds(0.7);
+        const Vec2 onTheWay = icon(t)->getPosition();
+        ASSERT_NE(onTheWay, slot(t));
+        ASSERT_EQ(icon(t)->getOpacity(), LevelScene::kOpacityOpen);
+        touch(TouchPhase::Began, onTheWay);
+        EXPECT_EQ(icon(t)->getPosition(), slot(t));
+        touch(TouchPhase::Ended, onTheWay);
+        seconds(2);
+        EXPECT_EQ(icon(t)->getPosition(), slot(t));
+        EXPECT_EQ(icon(t)->getOpacity(), LevelScene::kOpacityOpen);
+    }
+}
+
 // ---------------------------------------------------------------- the item
 
 TEST_F(WeddingTest, TheItemIconTakesItsHeldPictureWhileHeldAndItsOwnWhenLetGo) {
