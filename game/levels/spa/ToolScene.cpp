@@ -40,10 +40,7 @@ Stage stageLeavingAt(float y, const std::vector<int>& leaving, std::vector<Stage
 ToolScene::ToolScene(LevelFrame frame, ToolSceneSetup setup) : LevelScene(std::move(frame)), setup_(std::move(setup)) {}
 
 eng::Sprite* ToolScene::addArt(const std::string& image, eng::Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(designPoint(at.x, at.y));
-    gameLayer->addChild(sprite, z);
-    return sprite.get();
+    return level_helpers::addSprite(gameLayer, image, design(at), z);
 }
 
 void ToolScene::addEyes() {
