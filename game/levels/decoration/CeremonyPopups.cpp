@@ -110,7 +110,7 @@ void CeremonyPopups::openSetho() {
 
 bool CeremonyPopups::sethoTap(Vec2 p) {
     eng::Sprite* board = popup(kLastTool);
-    if (board->getOpacity() != ToolScene::kOpacityOpen || !SethoTapRect.containsPoint(p)) return false;
+    if (board->getOpacity() != ToolScene::kOpacityOpen || !design(SethoTapRect).containsPoint(p)) return false;
     board->setOpacity(ToolScene::kOpacityIdle);
     TapSound();
     headMove_->setVisible(false);

@@ -253,7 +253,7 @@ void WeddingView::undoSetUp(int t) {
 
 void WeddingView::carryRule(int t, Vec2) {
     if (t == kItem) {
-        if (hitProbe->getBoundingBox().intersectsRect(ItemTargetRect)) finishTool(t);
+        if (hitProbe->getBoundingBox().intersectsRect(design(ItemTargetRect))) finishTool(t);
         return;
     }
     if (int place = freeGarlandPlace()) placeGarland(t, place);
