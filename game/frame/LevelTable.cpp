@@ -13,6 +13,7 @@
 #include "levels/decoration/DolliDecorationView.h"
 #include "levels/decoration/MandapDecorationView.h"
 #include "levels/decoration/PhotoShootView.h"
+#include "levels/decoration/WeddingView.h"
 #include "levels/dressup/BoyDressupView.h"
 #include "levels/dressup/GirlDressupView.h"
 #include "levels/dressup/JwelleryDecorationView.h"
@@ -48,7 +49,7 @@ LevelRow levelRows[] = {
     {17, &DolliDecorationView::createScene},  // DolliDecorationView
     {18, &MandapDecorationView::createScene},  // MandapDecorationView
     {19, &CarDecorationView::createScene},  // CarDecorationView
-    {20, nullptr},  // WeddingView
+    {20, &WeddingView::createScene},  // WeddingView
     {21, &PhotoShootView::createScene},  // PhotoShootView
 };
 

@@ -21,6 +21,11 @@ inline void play(const std::string& sound) { eng::Audio::get().playEffect(sound)
 inline void stopEffects() { eng::Audio::get().stopAllEffects(); }
 inline eng::Vec2 design(eng::Vec2 p) { return designPoint(p.x, p.y); }
 inline eng::Vec2 design(float x, float y) { return designPoint(x, y); }
+// A rectangle whose corner is a design point; its size stays in content units.
+inline eng::Rect design(const eng::Rect& r) {
+    eng::Vec2 corner = design(r.origin);
+    return {corner.x, corner.y, r.size.width, r.size.height};
+}
 // `pattern` with its first "%d" replaced by k; a pattern without one is
 // returned as it is.
 inline std::string numbered(const std::string& pattern, int k) {

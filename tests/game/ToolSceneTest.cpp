@@ -544,4 +544,25 @@ TEST_F(ToolSceneTest, AnIconPartGoesWithItsToolAndComesBackWithIt) {
     EXPECT_EQ(level->getCurrentTool(), 2);
 }
 
+TEST_F(ToolSceneTest, ATapToolWithoutAPictureTakesTheTapAndHoldsNothing) {
+    rebuild([](ToolSceneSetup& s) {
+        s.tools[0].moveImage.clear();
+        s.probeAt = ToolScene::kParkPoint;
+        s.probeZ = -10;
+    });
+    EXPECT_EQ(level->moveTool(1), nullptr);
+    EXPECT_NE(level->moveTool(2), nullptr);
+    EXPECT_EQ(level->getHitProbe()->getPosition(), ToolScene::kParkPoint);
+    EXPECT_EQ(level->getHitProbe()->getLocalZOrder(), -10);
+    seconds(3);
+    pickAt({100, 100});
+    EXPECT_FALSE(held());
+    EXPECT_TRUE(level->panelTool(1)->isVisible());
+    EXPECT_EQ(plays("click_btn.mp3"), 1);
+    touch(TouchPhase::Moved, {200, 600});
+    touch(TouchPhase::Ended, {200, 600});
+    EXPECT_EQ(level->getHitProbe()->getPosition(), ToolScene::kParkPoint);
+    for (auto& r : records) EXPECT_NE(r.ev, "error") << textOf(r, "msg");
+}
+
 }  // namespace

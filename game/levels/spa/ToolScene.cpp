@@ -20,7 +20,6 @@ constexpr float kStageAnnounceGap = 0.5f;
 constexpr float kFlyBackLock = 0.8f;
 constexpr float kReturnSeconds = 0.5f;
 constexpr float kSendOffWait = 0.5f;  // a finished tool rests this long before it leaves
-constexpr int kProbeZ = -50;
 
 }  // namespace
 
@@ -41,10 +40,7 @@ Stage stageLeavingAt(float y, const std::vector<int>& leaving, std::vector<Stage
 ToolScene::ToolScene(LevelFrame frame, ToolSceneSetup setup) : LevelScene(std::move(frame)), setup_(std::move(setup)) {}
 
 eng::Sprite* ToolScene::addArt(const std::string& image, eng::Vec2 at, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(designPoint(at.x, at.y));
-    gameLayer->addChild(sprite, z);
-    return sprite.get();
+    return level_helpers::addSprite(gameLayer, image, design(at), z);
 }
 
 void ToolScene::addEyes() {
@@ -112,6 +108,10 @@ void ToolScene::buildContent() {
         }
         iconParts_.push_back(part);
 
+        if (spec.moveImage.empty()) {
+            moveTools_.push_back(nullptr);
+            continue;
+        }
         auto held = eng::Sprite::create(spec.moveImage);
         held->setPosition(kParkPoint);
         gameLayer->addChild(held, spec.moveZ.value_or(setup_.moveToolZ));
@@ -127,9 +127,9 @@ void ToolScene::buildContent() {
         popups_.push_back(std::make_unique<ChoicePopup>(this, gameLayer->getScale(), spec.board, spec.choices));
 
     auto probe = eng::Sprite::create("Dummy.png");
-    probe->setPosition(designPoint(310, 599));
+    probe->setPosition(design(setup_.probeAt));
     probe->setScale(1);
-    gameLayer->addChild(probe, kProbeZ);
+    gameLayer->addChild(probe, setup_.probeZ);
     hitProbe = probe.get();
 
     eng::Node* burstParent = setup_.burstsOnLevelLayer ? static_cast<eng::Node*>(this) : gameLayer;
@@ -218,6 +218,8 @@ bool ToolScene::pick(eng::Vec2 p) {
         return true;
     }
     if (divertPick(t, p)) return true;
+    // A tap tool the level did not take leaves nothing in the hand.
+    if (!moveTool(t)) return true;
 
     icon->setTag(kTagInHand);
     icon->stopAllActions();
@@ -439,6 +441,8 @@ void ToolScene::advance(int t) {
         break;
     case ToolAdvance::LevelComplete:
         LevelComplete();
+        break;
+    case ToolAdvance::ByLevel:
         break;
     }
 }

@@ -42,7 +42,12 @@ enum class ToolCount {
     Moves,        // move events while held
 };
 
-enum class ToolAdvance { NextTool, NextStage, LevelComplete };
+enum class ToolAdvance {
+    NextTool,
+    NextStage,
+    LevelComplete,
+    ByLevel,  // nothing here: the level advances by its own rule after the finish
+};
 
 // When the advance runs after a finish.
 enum class AdvanceWhen {
@@ -59,7 +64,7 @@ struct IconPart {
 
 struct ToolSpec {
     std::string panelImage;
-    std::string moveImage;
+    std::string moveImage;  // empty: a tap tool, with no picture in the hand
     eng::Vec2 slot;
     eng::Vec2 pickOffset{0, 0};
     eng::Vec2 moveOffset{0, 50};
@@ -137,6 +142,8 @@ struct ToolSceneSetup {
     int iconStartOpacity = 254;
     float iconStartOffsetX = 1500;  // icons wait this far right of their slots
     int moveToolZ = 15;
+    eng::Vec2 probeAt{310, 599};  // where the invisible probe waits until a tool moves it
+    int probeZ = -50;
     bool probeScaleResetAtPick = false;
     LetGo letGo = LetGo::FlyBack;
     bool snapBackLocks = false;  // SnapBack locks input 0.8 s first
@@ -156,7 +163,7 @@ class ToolScene : public LevelScene {
 public:
     static constexpr float kExitX = -1000;
 
-    // 1-based; nullptr outside the table.
+    // 1-based; nullptr outside the table (and moveTool for a tap tool).
     eng::Sprite* panelTool(int t) const;
     eng::Sprite* moveTool(int t) const;
     const ToolSpec* toolSpec(int t) const;
