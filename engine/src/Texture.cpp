@@ -43,6 +43,41 @@ void premultiplyRow(const uint8_t* rgba, uint32_t* out, int count) {
     }
 }
 
+namespace {
+// Spans of changes a texture keeps: a few frames' worth.
+constexpr size_t kKeptChanges = 8;
+
+PixelBox unionOf(const PixelBox& a, const PixelBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+}  // namespace
+
+void Texture::touch(const PixelBox& changed) {
+    ++version_;
+    PixelBox box{std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, width_),
+                 std::min(changed.y1, height_)};
+    if (box.empty()) box = {};
+    if (spanOpen_ && !changes_.empty()) {
+        changes_.back().upTo = version_;
+        changes_.back().box = unionOf(changes_.back().box, box);
+        return;
+    }
+    changes_.push_back({version_ - 1, version_, box});
+    if (changes_.size() > kKeptChanges) changes_.erase(changes_.begin());
+    spanOpen_ = true;
+}
+
+PixelBox Texture::changedSince(uint64_t version) const {
+    if (version >= version_) return {};
+    if (changes_.empty() || version < changes_.front().after) return {0, 0, width_, height_};
+    PixelBox box;
+    for (const Change& c : changes_)
+        if (c.upTo > version) box = unionOf(box, c.box);
+    return box;
+}
+
 bool Texture::isOpaque() const {
     if (opaqueVersion_ != version_) {
         const size_t count = size_t(width_) * size_t(height_);

@@ -36,7 +36,16 @@ public:
     void setPath(std::string p) { path_ = std::move(p); }
     // Bumped whenever the pixels change, so cached derived pictures renew.
     uint64_t version() const { return version_; }
-    void touch() { ++version_; }
+    // The pixels changed: all of them, or only those of `changed`.
+    void touch() { touch({0, 0, width_, height_}); }
+    void touch(const PixelBox& changed);
+    // The texels changed after `version`, as one box (empty when none).
+    // Changes are kept in a few spans, each the union of its touches; the
+    // renderer ends one every frame it draws the picture, so it hears of
+    // them frame by frame. A version older than the spans kept gives the
+    // whole picture.
+    PixelBox changedSince(uint64_t version) const;
+    void endChangeSpan() const { spanOpen_ = false; }
     // Unique among all textures of the run, so a picture made where a freed
     // one lived is never mistaken for it.
     uint64_t serial() const { return serial_; }
@@ -52,6 +61,13 @@ private:
     std::string path_;
     uint64_t version_ = 0;
     uint64_t serial_;
+    // Versions (after, upTo] changed the texels of `box`.
+    struct Change {
+        uint64_t after, upTo;
+        PixelBox box;
+    };
+    mutable std::vector<Change> changes_;
+    mutable bool spanOpen_ = false;
     mutable uint64_t opaqueVersion_ = ~uint64_t(0);
     mutable bool opaque_ = false;
 };
