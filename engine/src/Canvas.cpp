@@ -653,8 +653,13 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     // The opacity as a plain mask.
     Image mask;
     if (d.alpha < 1) mask = Image(pixman_image_create_solid_fill(&opacity));
-    pixman_image_composite32(pixmanOp(d.op), src.get(), mask.get(), impl_->target.get(), fromX, fromY, 0, 0,
-                             where.box.x0, where.box.y0, where.box.width(), where.box.height());
+    // An opaque picture drawn over at full opacity replaces what is under
+    // it: a plain copy gives the same pixels several times faster. Only a
+    // picture from a file is asked, as its answer is worked out once.
+    pixman_op_t op = pixmanOp(d.op);
+    if (op == PIXMAN_OP_OVER && !mask.get() && !picture->path().empty() && picture->isOpaque()) op = PIXMAN_OP_SRC;
+    pixman_image_composite32(op, src.get(), mask.get(), impl_->target.get(), fromX, fromY, 0, 0, where.box.x0,
+                             where.box.y0, where.box.width(), where.box.height());
     return true;
 }
 

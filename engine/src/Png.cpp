@@ -97,9 +97,11 @@ bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why)
         if (why) *why = "the picture is empty";
         return false;
     }
-    // Rows of straight RGBA, each after its filter byte (none).
+    // Rows of straight RGBA, each after its filter byte (none); every byte
+    // is written, so the buffer is not cleared first.
     const size_t rowBytes = size_t(w) * 4 + 1;
-    std::vector<uint8_t> raw(rowBytes * size_t(h));
+    const size_t rawSize = rowBytes * size_t(h);
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
     const auto& straight = unpremultiplyTable();
     const uint32_t* p = picture.pixels();
     for (int y = 0; y < h; ++y) {
@@ -108,6 +110,14 @@ bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why)
         for (int x = 0; x < w; ++x, o += 4) {
             uint32_t px = *p++;
             uint32_t a = px >> 24;
+            // Opaque pixels, most of a photo, are their own straight colour.
+            if (a == 255) {
+                o[0] = uint8_t(px >> 16);
+                o[1] = uint8_t(px >> 8);
+                o[2] = uint8_t(px);
+                o[3] = 255;
+                continue;
+            }
             const uint8_t* column = &straight[a * 256];
             o[0] = column[(px >> 16) & 0xff];
             o[1] = column[(px >> 8) & 0xff];
@@ -121,8 +131,9 @@ bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why)
         if (why) *why = "cannot encode PNG: out of memory";
         return false;
     }
-    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
-    size_t packedSize = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), packed.data(), packed.size());
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
+    std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
+    size_t packedSize = libdeflate_zlib_compress(compressor.get(), raw.get(), rawSize, packed.get(), bound);
     if (packedSize == 0) {
         if (why) *why = "cannot encode PNG: the compressor failed";
         return false;
@@ -135,7 +146,7 @@ bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why)
     putBE32(header, uint32_t(h));
     header.insert(header.end(), {8, kRGBA, 0, 0, 0});  // depth, colour type, compression, filter, interlace
     putChunk(out, "IHDR", header.data(), header.size());
-    putChunk(out, "IDAT", packed.data(), packedSize);
+    putChunk(out, "IDAT", packed.get(), packedSize);
     putChunk(out, "IEND", nullptr, 0);
     return true;
 }
