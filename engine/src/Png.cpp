@@ -51,25 +51,63 @@ const std::array<uint8_t, 256 * 256>& unpremultiplyTable() {
 
 // The predictor of filter 4: whichever of left, above and above-left is
 // nearest to left + above - above-left (ties in that order).
+// Written as selections rather than branches: which one wins is as good as
+// random, and the compiler turns these into conditional moves.
 inline uint8_t paeth(int a, int b, int c) {
     int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return uint8_t(a);
-    return uint8_t(pb <= pc ? b : c);
+    int bOrC = pb <= pc ? b : c;
+    return uint8_t(pa <= pb && pa <= pc ? a : bOrC);
 }
 
 // Undoes one row's filter in place; `previous` is the row above (zeros for
 // the first). The first pixel has nothing to its left, so it is done apart
 // and the loops that follow have no branches on the position. False for an
 // unknown filter.
+// Byte-wise sums of eight bytes at once, without carries between them.
+inline uint64_t addBytes(uint64_t a, uint64_t b) {
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+    return ((a & kLow7) + (b & kLow7)) ^ ((a ^ b) & ~kLow7);
+}
+
+// Sixteen bytes that add lane by lane, wrapping (the compiler's vector
+// extension: one instruction where the machine has vectors).
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// The row above added to the row, byte by byte, sixteen at a time (most of
+// our pictures' rows are filtered this way).
+void addRowAbove(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        Bytes16 a, b;
+        std::memcpy(&a, row + i, 16);
+        std::memcpy(&b, previous + i, 16);
+        a += b;
+        std::memcpy(row + i, &a, 16);
+    }
+    for (; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
+}
+
 template <size_t bpp>
 bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes) {
     switch (filter) {
         case 0: return true;
         case 1:
+            if constexpr (bpp == 4) {
+                // Pixel by pixel: each adds the one to its left.
+                uint32_t left;
+                std::memcpy(&left, row, 4);
+                for (size_t i = 4; i + 4 <= bytes; i += 4) {
+                    uint32_t p;
+                    std::memcpy(&p, row + i, 4);
+                    left = uint32_t(addBytes(p, left));
+                    std::memcpy(row + i, &left, 4);
+                }
+                return true;
+            }
             for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
             return true;
         case 2:
-            for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
+            addRowAbove(row, previous, bytes);
             return true;
         case 3:
             for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i] / 2);
