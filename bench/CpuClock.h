@@ -19,3 +19,18 @@ struct CpuClock {
         return time_point(duration(rep(ts.tv_sec) * 1000000000 + ts.tv_nsec));
     }
 };
+
+// The whole process's CPU time, every thread's (the loader's threads that
+// decode pictures included).
+struct ProcessCpuClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ProcessCpuClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return time_point(duration(rep(ts.tv_sec) * 1000000000 + ts.tv_nsec));
+    }
+};

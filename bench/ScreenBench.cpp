@@ -4,7 +4,10 @@
 // its median and worst frame over a scripted stretch of play (walkthrough
 // scripts played by the host, with damage tracking on and off).
 // Times are multiples of copying one frame's pixels (`per_copy`), measured
-// in the same run, both in the thread's CPU time; memory is in MB.
+// in the same run, both in the thread's CPU time; builds also give the CPU
+// time of all threads (`all_threads_per_copy`: the loader's threads decode
+// the pictures) and the wall time (`wall_per_copy`, which the machine's
+// other work stretches). Memory is in MB.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -171,13 +174,20 @@ void buildScene(benchmark::State& state, const Screen& screen, bool warmCache) {
         freshLaunch();
         eng::TextureCache::get().removeAllTextures();
         screen.build();  // loads the screen's pictures
+        eng::TextureCache::get().finishLoading();
     }
-    double total = 0;
+    double total = 0, allThreads = 0, wall = 0;
     for (auto _ : state) {
         freshLaunch();
         if (!warmCache) eng::TextureCache::get().removeAllTextures();
         auto start = Clock::now();
+        auto processStart = ProcessCpuClock::now();
+        auto wallStart = std::chrono::steady_clock::now();
         eng::Ptr<eng::Scene> scene = screen.build();
+        // The pictures are decoded by the end of the frame that builds it.
+        eng::TextureCache::get().finishLoading();
+        allThreads += Nanos(ProcessCpuClock::now() - processStart).count();
+        wall += Nanos(std::chrono::steady_clock::now() - wallStart).count();
         total += timed(state, start);
         if (!scene) {
             state.SkipWithError((screen.name + " built no scene").c_str());
@@ -186,6 +196,8 @@ void buildScene(benchmark::State& state, const Screen& screen, bool warmCache) {
         benchmark::DoNotOptimize(scene.get());
     }
     reportPerCopy(state, total);
+    state.counters["all_threads_per_copy"] = allThreads / double(state.iterations()) / copyNanos();
+    state.counters["wall_per_copy"] = wall / double(state.iterations()) / copyNanos();
 }
 
 // Builds and starts the screen, then runs its intro; nullptr (with the

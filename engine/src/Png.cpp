@@ -195,68 +195,69 @@ bool save(const Texture& picture, const std::string& path, std::string* why) {
     return FileUtils::writeFileAtomically(path, bytes, why);
 }
 
-Ptr<Texture> decode(const uint8_t* data, size_t size) {
-    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return nullptr;
-    uint32_t w = 0, h = 0;
-    uint8_t colourType = 0;
-    std::vector<uint8_t> packed;
+bool readHeader(const uint8_t* data, size_t size, Header& out) {
+    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
+    out = {};
     bool header = false, end = false;
     for (size_t at = 8; at + 12 <= size && !end;) {
         uint32_t length = readBE32(data + at);
-        if (length > size - at - 12) return nullptr;
+        if (length > size - at - 12) return false;
         const uint8_t* type = data + at + 4;
         const uint8_t* body = data + at + 8;
-        if (readBE32(body + length) != uint32_t(libdeflate_crc32(0, type, length + 4))) return nullptr;
+        if (readBE32(body + length) != uint32_t(libdeflate_crc32(0, type, length + 4))) return false;
         if (std::memcmp(type, "IHDR", 4) == 0) {
-            if (length != 13) return nullptr;
-            w = readBE32(body);
-            h = readBE32(body + 4);
-            colourType = body[9];
+            if (length != 13) return false;
+            out.width = readBE32(body);
+            out.height = readBE32(body + 4);
+            out.colourType = body[9];
             // Plain 8-bit RGB or RGBA without interlacing, as our pictures
             // are; anything else goes the general way.
-            if (body[8] != 8 || (colourType != kRGB && colourType != kRGBA) || body[10] != 0 || body[11] != 0 ||
-                body[12] != 0)
-                return nullptr;
-            if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide) return nullptr;
+            if (body[8] != 8 || (out.colourType != kRGB && out.colourType != kRGBA) || body[10] != 0 ||
+                body[11] != 0 || body[12] != 0)
+                return false;
+            if (out.width == 0 || out.height == 0 || out.width > kLargestSide || out.height > kLargestSide)
+                return false;
             header = true;
         } else if (!header) {
-            return nullptr;
+            return false;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            packed.insert(packed.end(), body, body + length);
+            out.packed.insert(out.packed.end(), body, body + length);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             end = true;
         } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
-            return nullptr;  // a transparent colour key: the general way
+            return false;  // a transparent colour key: the general way
         } else if (!(type[0] & 0x20)) {
-            return nullptr;  // an unknown critical chunk
+            return false;  // an unknown critical chunk
         }
         at += size_t(length) + 12;
     }
-    if (!header || !end || packed.empty()) return nullptr;
+    return header && end && !out.packed.empty();
+}
 
-    const size_t bpp = colourType == kRGBA ? 4 : 3;
+bool decodeInto(const Header& header, uint32_t* pixels) {
+    const uint32_t w = header.width, h = header.height;
+    const size_t bpp = header.colourType == kRGBA ? 4 : 3;
     const size_t rowBytes = size_t(w) * bpp;
     // Every byte is written by the inflater before it is read.
     const size_t rawSize = (rowBytes + 1) * size_t(h);
     std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!inflater) return nullptr;
+    if (!inflater) return false;
     size_t produced = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), packed.data(), packed.size(), raw.get(), rawSize, &produced) !=
-            LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress(inflater.get(), header.packed.data(), header.packed.size(), raw.get(), rawSize,
+                                   &produced) != LIBDEFLATE_SUCCESS ||
         produced != rawSize)
-        return nullptr;
+        return false;
 
-    auto texture = Texture::uninitialised(int(w), int(h));
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
-        if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) return nullptr;
+        if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) return false;
         previous = row + 1;
-        uint32_t* out = texture->pixels() + size_t(y) * w;
-        if (colourType == kRGBA) {
+        uint32_t* out = pixels + size_t(y) * w;
+        if (header.colourType == kRGBA) {
             premultiplyRow(row + 1, out, int(w));
         } else {
             const uint8_t* in = row + 1;
@@ -264,6 +265,14 @@ Ptr<Texture> decode(const uint8_t* data, size_t size) {
                 out[x] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
         }
     }
+    return true;
+}
+
+Ptr<Texture> decode(const uint8_t* data, size_t size) {
+    Header header;
+    if (!readHeader(data, size, header)) return nullptr;
+    auto texture = Texture::uninitialised(int(header.width), int(header.height));
+    if (!decodeInto(header, texture->pixels())) return nullptr;
     return texture;
 }
 
