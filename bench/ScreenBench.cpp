@@ -347,11 +347,14 @@ public:
     struct Frame {
         std::string screen;
         double nanos;
+        double wallNanos;  // the wall time, which other threads' work can add to
     };
     bool stepFrame() override {
         auto start = Clock::now();
+        auto wallStart = std::chrono::steady_clock::now();
         bool go = Host::stepFrame();
-        frames.push_back({runningSceneName(), Nanos(Clock::now() - start).count()});
+        frames.push_back({runningSceneName(), Nanos(Clock::now() - start).count(),
+                          Nanos(std::chrono::steady_clock::now() - wallStart).count()});
         return go;
     }
     std::vector<Frame> frames;
@@ -370,6 +373,7 @@ struct ScreenFrames {
 struct Stretch {
     std::vector<ScreenFrames> screens;
     std::vector<double> captureFrames;  // frames that wrote a file
+    std::vector<double> captureWall;    // the same in wall time
 };
 
 ScreenFrames& framesOf(Stretch& s, const std::string& screen) {
@@ -426,7 +430,9 @@ bool playScript(const std::string& script, bool damage, Stretch& out, std::strin
         if (line.find("\"ev\":\"file\"") == std::string::npos) continue;
         double t = std::atof(line.c_str() + line.find(':') + 1);
         size_t frame = size_t(std::lround(t * 60));
-        if (frame >= 1 && frame <= host.frames.size()) out.captureFrames.push_back(host.frames[frame - 1].nanos / copyNanos());
+        if (frame < 1 || frame > host.frames.size()) continue;
+        out.captureFrames.push_back(host.frames[frame - 1].nanos / copyNanos());
+        out.captureWall.push_back(host.frames[frame - 1].wallNanos / copyNanos());
     }
     return true;
 }
@@ -522,10 +528,12 @@ void playStretch(benchmark::State& state, const PlayStretch& play, bool damage) 
     }
     if (play.capture && !stretch.captureFrames.empty()) {
         double capture = *std::max_element(stretch.captureFrames.begin(), stretch.captureFrames.end());
+        double wall = *std::max_element(stretch.captureWall.begin(), stretch.captureWall.end());
         state.counters["capture_frame"] = capture;
+        state.counters["capture_frame_wall"] = wall;
         char row[256];
-        std::snprintf(row, sizeof row, "| capture frame | %s | %s | %zu | | %.1f | |", play.script.c_str(),
-                      damage ? "on" : "off", stretch.captureFrames.size(), capture);
+        std::snprintf(row, sizeof row, "| capture frame | %s | %s | %zu | | %.1f (wall %.1f) | |", play.script.c_str(),
+                      damage ? "on" : "off", stretch.captureFrames.size(), capture, wall);
         playSummary().push_back(row);
     }
     freshLaunch();

@@ -1,10 +1,13 @@
 #include "engine/Png.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "engine/FileUtils.h"
 
@@ -14,7 +17,7 @@ namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // Our pictures are written fast rather than small: the capture must fit in
-// one frame. Level 1 of libdeflate still halves a photo.
+// one frame. Level 1 still halves a photo.
 constexpr int kCompressionLevel = 1;
 // Sides past this are refused before any memory is taken for them.
 constexpr uint32_t kLargestSide = 16384;
@@ -129,21 +132,14 @@ bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t byte
 
 }  // namespace
 
-bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why) {
-    int w = picture.width(), h = picture.height();
-    if (w <= 0 || h <= 0) {
-        if (why) *why = "the picture is empty";
-        return false;
-    }
-    // Rows of straight RGBA, each after its filter byte (none); every byte
-    // is written, so the buffer is not cleared first.
-    const size_t rowBytes = size_t(w) * 4 + 1;
-    const size_t rawSize = rowBytes * size_t(h);
-    std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
+namespace {
+
+// Straight RGBA rows [y0, y1) of the picture, each after its filter byte
+// (none).
+void straightRows(const uint32_t* pixels, int w, int y0, int y1, uint8_t* o) {
     const auto& straight = unpremultiplyTable();
-    const uint32_t* p = picture.pixels();
-    for (int y = 0; y < h; ++y) {
-        uint8_t* o = &raw[size_t(y) * rowBytes];
+    const uint32_t* p = pixels + size_t(y0) * size_t(w);
+    for (int y = y0; y < y1; ++y) {
         *o++ = 0;
         for (int x = 0; x < w; ++x, o += 4) {
             uint32_t px = *p++;
@@ -163,28 +159,88 @@ bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why)
             o[3] = uint8_t(a);
         }
     }
-    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
-        libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor);
-    if (!compressor) {
-        if (why) *why = "cannot encode PNG: out of memory";
+}
+
+// A band of rows, compressed on a thread of its own: raw deflate that, but
+// for the last band, ends on a whole byte with the stream left open (a sync
+// flush), so the bands one after another are one stream.
+struct Band {
+    int y0 = 0, y1 = 0;
+    bool last = false;
+    std::vector<uint8_t> packed;
+    uLong adler = 0;
+    size_t rawSize = 0;
+    bool ok = false;
+};
+
+void packBand(const uint32_t* pixels, int w, Band& band) {
+    band.rawSize = (size_t(w) * 4 + 1) * size_t(band.y1 - band.y0);
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[band.rawSize]);
+    straightRows(pixels, w, band.y0, band.y1, raw.get());
+    band.adler = adler32(adler32(0, nullptr, 0), raw.get(), uInt(band.rawSize));
+    z_stream stream{};
+    if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    // Room for the worst case and the flush's marker.
+    band.packed.resize(deflateBound(&stream, uLong(band.rawSize)) + 16);
+    stream.next_in = raw.get();
+    stream.avail_in = uInt(band.rawSize);
+    stream.next_out = band.packed.data();
+    stream.avail_out = uInt(band.packed.size());
+    int result = deflate(&stream, band.last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.ok = stream.avail_in == 0 && (band.last ? result == Z_STREAM_END : result == Z_OK);
+    band.packed.resize(stream.total_out);
+    deflateEnd(&stream);
+}
+
+// Rows per band at least, and bands at most: a photo of the screen is
+// compressed on four threads.
+constexpr int kBandRows = 128;
+constexpr int kMaxBands = 4;
+
+}  // namespace
+
+bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why) {
+    int w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0) {
+        if (why) *why = "the picture is empty";
         return false;
     }
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rawSize);
-    std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
-    size_t packedSize = libdeflate_zlib_compress(compressor.get(), raw.get(), rawSize, packed.get(), bound);
-    if (packedSize == 0) {
-        if (why) *why = "cannot encode PNG: the compressor failed";
-        return false;
+    const uint32_t* pixels = picture.pixels();
+    const int count = std::clamp(h / kBandRows, 1, kMaxBands);
+    std::vector<Band> bands(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bands[size_t(i)].y0 = h * i / count;
+        bands[size_t(i)].y1 = h * (i + 1) / count;
+        bands[size_t(i)].last = i == count - 1;
     }
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < bands.size(); ++i) helpers.emplace_back([&bands, i, pixels, w] { packBand(pixels, w, bands[i]); });
+    packBand(pixels, w, bands[0]);
+    for (std::thread& t : helpers) t.join();
+
+    // The zlib stream: its header (fastest compression), the bands, and the
+    // checksum of all the rows.
+    std::vector<uint8_t> packed{0x78, 0x01};
+    uLong adler = bands[0].adler;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (!bands[i].ok) {
+            if (why) *why = "cannot encode PNG: the compressor failed";
+            return false;
+        }
+        if (i > 0) adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].rawSize));
+        packed.insert(packed.end(), bands[i].packed.begin(), bands[i].packed.end());
+    }
+    putBE32(packed, uint32_t(adler));
+
     out.clear();
-    out.reserve(packedSize + 64);
+    out.reserve(packed.size() + 64);
     out.insert(out.end(), kSignature, kSignature + 8);
     std::vector<uint8_t> header;
     putBE32(header, uint32_t(w));
     putBE32(header, uint32_t(h));
     header.insert(header.end(), {8, kRGBA, 0, 0, 0});  // depth, colour type, compression, filter, interlace
     putChunk(out, "IHDR", header.data(), header.size());
-    putChunk(out, "IDAT", packed.get(), packedSize);
+    putChunk(out, "IDAT", packed.data(), packed.size());
     putChunk(out, "IEND", nullptr, 0);
     return true;
 }

@@ -115,22 +115,27 @@ TEST_F(PngDecodeTest, RgbaAndRgbFilesMatchTheGeneralPath) {
     EXPECT_TRUE(decodeFile(rgbPath)->isOpaque());
 }
 
+// Small pictures, and tall ones whose rows are compressed in bands on
+// several threads into one stream.
 TEST_F(PngDecodeTest, WrittenPicturesReadBackAsTheyWere) {
-    auto original = Texture::fromStraightRGBA(31, 17, straightBytes(mixedPixels(31, 17)).data(), 31 * 4);
-    const std::string path = (assets.dir() / "ours.png").string();
-    ASSERT_TRUE(png::save(*original, path));
-    auto back = decodeFile(path);
-    ASSERT_NE(back, nullptr);
-    auto general = throughSdl(path);
-    ASSERT_NE(general, nullptr);
-    EXPECT_EQ(differing(*back, *general), 0);
-    // Premultiplied values survive the trip through straight alpha where
-    // alpha is high enough to hold them; compare through straight colour.
-    for (int i = 0; i < 31 * 17; ++i) {
-        Rgba a = unpack(original->pixels()[i]), b = unpack(back->pixels()[i]);
-        ASSERT_EQ(a.a, b.a) << i;
-        if (a.a == 0) EXPECT_EQ(b.r + b.g + b.b, 0) << i;
-        else EXPECT_TRUE(near(b, a)) << i;
+    for (auto [w, h] : {std::pair{31, 17}, std::pair{45, 700}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        auto original = Texture::fromStraightRGBA(w, h, straightBytes(mixedPixels(w, h)).data(), w * 4);
+        const std::string path = (assets.dir() / "ours.png").string();
+        ASSERT_TRUE(png::save(*original, path));
+        auto back = decodeFile(path);
+        ASSERT_NE(back, nullptr);
+        auto general = throughSdl(path);
+        ASSERT_NE(general, nullptr);
+        EXPECT_EQ(differing(*back, *general), 0);
+        // Premultiplied values survive the trip through straight alpha where
+        // alpha is high enough to hold them; compare through straight colour.
+        for (int i = 0; i < w * h; ++i) {
+            Rgba a = unpack(original->pixels()[i]), b = unpack(back->pixels()[i]);
+            ASSERT_EQ(a.a, b.a) << i;
+            if (a.a == 0) EXPECT_EQ(b.r + b.g + b.b, 0) << i;
+            else EXPECT_TRUE(near(b, a)) << i;
+        }
     }
 }
 
