@@ -368,6 +368,7 @@ struct ScreenFrames {
     std::vector<double> all;
     std::vector<double> running;  // all but the frames that built the scene
     double worstRunningAt = 0;    // the simulated second of the worst of them
+    double worstWall = 0;         // the worst frame in wall time
 };
 
 struct Stretch {
@@ -416,6 +417,7 @@ bool playScript(const std::string& script, bool damage, Stretch& out, std::strin
         ScreenFrames& frames = framesOf(out, f.screen);
         const double cost = f.nanos / copyNanos();
         frames.all.push_back(cost);
+        frames.worstWall = std::max(frames.worstWall, f.wallNanos / copyNanos());
         if (f.screen == previous) {
             if (frames.running.empty() || cost > *std::max_element(frames.running.begin(), frames.running.end()))
                 frames.worstRunningAt = double(i + 1) / 60;
@@ -520,10 +522,11 @@ void playStretch(benchmark::State& state, const PlayStretch& play, bool damage) 
         state.counters[screen + "_median"] = median(f->all);
         state.counters[screen + "_worst"] = worstOf(f->all);
         state.counters[screen + "_worst_running"] = worstOf(f->running);
+        state.counters[screen + "_worst_wall"] = f->worstWall;
         char row[256];
-        std::snprintf(row, sizeof row, "| %s | %s | %s | %zu | %.1f | %.1f | %.1f (t %.2f) |", screen.c_str(),
+        std::snprintf(row, sizeof row, "| %s | %s | %s | %zu | %.1f | %.1f | %.1f (t %.2f) | %.1f |", screen.c_str(),
                       play.script.c_str(), damage ? "on" : "off", f->all.size(), median(f->all), worstOf(f->all),
-                      worstOf(f->running), f->worstRunningAt);
+                      worstOf(f->running), f->worstRunningAt, f->worstWall);
         playSummary().push_back(row);
     }
     if (play.capture && !stretch.captureFrames.empty()) {
@@ -532,7 +535,7 @@ void playStretch(benchmark::State& state, const PlayStretch& play, bool damage) 
         state.counters["capture_frame"] = capture;
         state.counters["capture_frame_wall"] = wall;
         char row[256];
-        std::snprintf(row, sizeof row, "| capture frame | %s | %s | %zu | | %.1f (wall %.1f) | |", play.script.c_str(),
+        std::snprintf(row, sizeof row, "| capture frame | %s | %s | %zu | | %.1f | | %.1f |", play.script.c_str(),
                       damage ? "on" : "off", stretch.captureFrames.size(), capture, wall);
         playSummary().push_back(row);
     }
@@ -581,8 +584,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!playSummary().empty()) {
         std::printf("\nScripted play, frames as per_copy (worst running: leaving out the frames that built the "
-                    "screen's scene):\n| screen | script | damage | frames | median | worst | worst running |\n"
-                    "|---|---|---|---|---|---|---|\n");
+                    "screen's scene; worst wall: the worst frame in wall time, which the loader's threads and the machine's "
+                    "other work add to):\n| screen | script | damage | frames | median | worst | worst running | "
+                    "worst wall |\n|---|---|---|---|---|---|---|---|\n");
         for (const std::string& row : playSummary()) std::printf("%s\n", row.c_str());
     }
     eng::Director::get().reset();
