@@ -163,8 +163,10 @@ std::string resolve(const std::string& nameOrPath) {
 }  // namespace
 
 // Decodes our own PNGs on a few threads of its own, in the order asked
-// for. A job's texture and its place in `pending_` belong to the engine's
-// thread; a worker writes only the job's pixels and its result.
+// for. Jobs are owned by `pending_` on the engine's thread, which alone
+// touches their textures (reference counts are not atomic); a worker has a
+// plain pointer to the job, writes only its pixels and result, and lets go
+// of it once it says it is done.
 class TextureCache::Loader {
 public:
     struct Job {
@@ -190,11 +192,11 @@ public:
             unsigned cores = std::max(2u, std::thread::hardware_concurrency());
             for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) workers_.emplace_back([this] { work(); });
         }
-        pending_.push_back(job);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(std::move(job));
+            queue_.push_back(job.get());
         }
+        pending_.push_back(std::move(job));
         wake_.notify_one();
     }
 
@@ -212,12 +214,12 @@ public:
 private:
     void work() {
         for (;;) {
-            std::shared_ptr<Job> job;
+            Job* job = nullptr;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
                 if (stopping_) return;
-                job = std::move(queue_.front());
+                job = queue_.front();
                 queue_.pop_front();
             }
             bool ok = png::decodeInto(job->header, job->pixels);
@@ -233,7 +235,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    std::deque<std::shared_ptr<Job>> queue_;  // not yet taken by a worker
+    std::deque<Job*> queue_;  // not yet taken by a worker
     std::deque<std::shared_ptr<Job>> pending_;  // not yet finished, in order
     std::vector<std::thread> workers_;
     bool stopping_ = false;
