@@ -4,7 +4,10 @@
 // its median and worst frame over a scripted stretch of play (walkthrough
 // scripts played by the host, with damage tracking on and off).
 // Times are multiples of copying one frame's pixels (`per_copy`), measured
-// in the same run, both in the thread's CPU time; memory is in MB.
+// in the same run, both in the thread's CPU time; builds also give the CPU
+// time of all threads (`all_threads_per_copy`: the loader's threads decode
+// the pictures) and the wall time (`wall_per_copy`, which the machine's
+// other work stretches). Memory is in MB.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -171,13 +174,20 @@ void buildScene(benchmark::State& state, const Screen& screen, bool warmCache) {
         freshLaunch();
         eng::TextureCache::get().removeAllTextures();
         screen.build();  // loads the screen's pictures
+        eng::TextureCache::get().finishLoading();
     }
-    double total = 0;
+    double total = 0, allThreads = 0, wall = 0;
     for (auto _ : state) {
         freshLaunch();
         if (!warmCache) eng::TextureCache::get().removeAllTextures();
         auto start = Clock::now();
+        auto processStart = ProcessCpuClock::now();
+        auto wallStart = std::chrono::steady_clock::now();
         eng::Ptr<eng::Scene> scene = screen.build();
+        // The pictures are decoded by the end of the frame that builds it.
+        eng::TextureCache::get().finishLoading();
+        allThreads += Nanos(ProcessCpuClock::now() - processStart).count();
+        wall += Nanos(std::chrono::steady_clock::now() - wallStart).count();
         total += timed(state, start);
         if (!scene) {
             state.SkipWithError((screen.name + " built no scene").c_str());
@@ -186,6 +196,8 @@ void buildScene(benchmark::State& state, const Screen& screen, bool warmCache) {
         benchmark::DoNotOptimize(scene.get());
     }
     reportPerCopy(state, total);
+    state.counters["all_threads_per_copy"] = allThreads / double(state.iterations()) / copyNanos();
+    state.counters["wall_per_copy"] = wall / double(state.iterations()) / copyNanos();
 }
 
 // Builds and starts the screen, then runs its intro; nullptr (with the
@@ -299,21 +311,30 @@ void peakMemory(benchmark::State& state, const Screen& screen) {
     if (rssKnown) state.counters["rss_MB"] = rssPeak;
 }
 
-// The frame's screens and then every level with a row in the level table,
-// named by the scene the row builds.
-std::vector<Screen> allScreens() {
-    std::vector<Screen> screens = frameScreens();
+// Every level with a row in the level table, with the name of the scene
+// its row builds.
+std::vector<std::pair<int, std::string>> levelsInGame() {
+    std::vector<std::pair<int, std::string>> levels;
     for (int level = kFirstLevel; level <= kLastLevel; ++level) {
         freshLaunch();
         if (!startLevel(level)) continue;
         std::string name = eng::Director::get().getPendingScene()->screenName();
+        levels.push_back({level, name.empty() ? "Level" + std::to_string(level) : name});
+    }
+    eng::Director::get().reset();
+    return levels;
+}
+
+// The frame's screens and then every level in the game.
+std::vector<Screen> allScreens() {
+    std::vector<Screen> screens = frameScreens();
+    for (const auto& [level, name] : levelsInGame()) {
         auto build = [level]() -> eng::Ptr<eng::Scene> {
             if (!startLevel(level)) return nullptr;
             return eng::Ptr<eng::Scene>(eng::Director::get().getPendingScene());
         };
-        screens.push_back({name.empty() ? "Level" + std::to_string(level) : name, build, kLevelSettleSeconds});
+        screens.push_back({name, build, kLevelSettleSeconds});
     }
-    eng::Director::get().reset();
     return screens;
 }
 
@@ -326,11 +347,14 @@ public:
     struct Frame {
         std::string screen;
         double nanos;
+        double wallNanos;  // the wall time, which other threads' work can add to
     };
     bool stepFrame() override {
         auto start = Clock::now();
+        auto wallStart = std::chrono::steady_clock::now();
         bool go = Host::stepFrame();
-        frames.push_back({runningSceneName(), Nanos(Clock::now() - start).count()});
+        frames.push_back({runningSceneName(), Nanos(Clock::now() - start).count(),
+                          Nanos(std::chrono::steady_clock::now() - wallStart).count()});
         return go;
     }
     std::vector<Frame> frames;
@@ -344,11 +368,13 @@ struct ScreenFrames {
     std::vector<double> all;
     std::vector<double> running;  // all but the frames that built the scene
     double worstRunningAt = 0;    // the simulated second of the worst of them
+    double worstWall = 0;         // the worst frame in wall time
 };
 
 struct Stretch {
     std::vector<ScreenFrames> screens;
     std::vector<double> captureFrames;  // frames that wrote a file
+    std::vector<double> captureWall;    // the same in wall time
 };
 
 ScreenFrames& framesOf(Stretch& s, const std::string& screen) {
@@ -391,6 +417,7 @@ bool playScript(const std::string& script, bool damage, Stretch& out, std::strin
         ScreenFrames& frames = framesOf(out, f.screen);
         const double cost = f.nanos / copyNanos();
         frames.all.push_back(cost);
+        frames.worstWall = std::max(frames.worstWall, f.wallNanos / copyNanos());
         if (f.screen == previous) {
             if (frames.running.empty() || cost > *std::max_element(frames.running.begin(), frames.running.end()))
                 frames.worstRunningAt = double(i + 1) / 60;
@@ -405,7 +432,9 @@ bool playScript(const std::string& script, bool damage, Stretch& out, std::strin
         if (line.find("\"ev\":\"file\"") == std::string::npos) continue;
         double t = std::atof(line.c_str() + line.find(':') + 1);
         size_t frame = size_t(std::lround(t * 60));
-        if (frame >= 1 && frame <= host.frames.size()) out.captureFrames.push_back(host.frames[frame - 1].nanos / copyNanos());
+        if (frame < 1 || frame > host.frames.size()) continue;
+        out.captureFrames.push_back(host.frames[frame - 1].nanos / copyNanos());
+        out.captureWall.push_back(host.frames[frame - 1].wallNanos / copyNanos());
     }
     return true;
 }
@@ -416,9 +445,56 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// The walkthroughs whose frames make each screen's stretch: a fresh launch
-// through the title's photo, and the long run from launch to level 6.
-const char* const kPlayScripts[] = {"title_launch", "full_run"};
+// A walkthrough whose frames make the stretch of the screens it is named
+// for: the frames those screens ran, from a fresh launch as CTest plays it.
+struct PlayStretch {
+    std::string script;                // file name without ".script"
+    std::vector<std::string> screens;  // the screens it reports
+    bool capture = false;              // also the frame that wrote the photo
+};
+
+// The frame's screens' walkthroughs; a new frame screen adds its line here.
+std::vector<PlayStretch> frameStretches() {
+    return {
+        {"title_launch", {"LodingScreen_PortraitTarnwick", "MainScreen"}, true},
+        {"map_houses", {"LevelScreen"}},
+        {"loader_next", {"LoadingScreen"}},
+        // The exit popup over a level: its opening frame and the level's
+        // frames around it.
+        {"exit_popup_no", {"SpaView"}},
+    };
+}
+
+// The walkthrough of a level: the first (by name) "levelNN_*.script" that
+// starts the game at that level; "" when it has none yet.
+std::string levelWalkthrough(int level) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "level%02d_", level);
+    const std::string start = "--level " + std::to_string(level) + " ";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(WEDDING_WALKTHROUGH_DIR)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(prefix, 0) != 0 || entry.path().extension() != ".script") continue;
+        std::ifstream in(entry.path());
+        std::string firstLine;
+        std::getline(in, firstLine);
+        if ((firstLine + " ").find(start) != std::string::npos) names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names.empty() ? "" : names.front();
+}
+
+// The frame's stretches, then one per level in the game that has a
+// walkthrough.
+std::vector<PlayStretch> allStretches() {
+    std::vector<PlayStretch> stretches = frameStretches();
+    for (const auto& [level, name] : levelsInGame()) {
+        const std::string script = levelWalkthrough(level);
+        if (script.empty()) std::fprintf(stderr, "level %d (%s) has no walkthrough to play\n", level, name.c_str());
+        else stretches.push_back({script, {name}});
+    }
+    return stretches;
+}
 
 // Each play's summary, printed as a table at the end.
 std::vector<std::string>& playSummary() {
@@ -426,33 +502,41 @@ std::vector<std::string>& playSummary() {
     return lines;
 }
 
-void playStretch(benchmark::State& state, const std::string& name, bool damage) {
+void playStretch(benchmark::State& state, const PlayStretch& play, bool damage) {
     Stretch stretch;
     for (auto _ : state) {
         std::string error;
-        if (!playScript(std::string(WEDDING_WALKTHROUGH_DIR) + "/" + name + ".script", damage, stretch, error)) {
+        if (!playScript(std::string(WEDDING_WALKTHROUGH_DIR) + "/" + play.script + ".script", damage, stretch, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
     }
     auto worstOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-    for (const ScreenFrames& f : stretch.screens) {
-        if (f.screen.empty()) continue;
-        state.counters[f.screen + "_median"] = median(f.all);
-        state.counters[f.screen + "_worst"] = worstOf(f.all);
-        state.counters[f.screen + "_worst_running"] = worstOf(f.running);
+    for (const std::string& screen : play.screens) {
+        auto f = std::find_if(stretch.screens.begin(), stretch.screens.end(),
+                              [&screen](const ScreenFrames& s) { return s.screen == screen; });
+        if (f == stretch.screens.end()) {
+            state.SkipWithError((play.script + " never ran " + screen).c_str());
+            return;
+        }
+        state.counters[screen + "_median"] = median(f->all);
+        state.counters[screen + "_worst"] = worstOf(f->all);
+        state.counters[screen + "_worst_running"] = worstOf(f->running);
+        state.counters[screen + "_worst_wall"] = f->worstWall;
         char row[256];
-        std::snprintf(row, sizeof row, "| %s | %s | %s | %zu | %.1f | %.1f | %.1f (t %.2f) |", name.c_str(),
-                      damage ? "on" : "off", f.screen.c_str(), f.all.size(), median(f.all), worstOf(f.all),
-                      worstOf(f.running), f.worstRunningAt);
+        std::snprintf(row, sizeof row, "| %s | %s | %s | %zu | %.1f | %.1f | %.1f (t %.2f) | %.1f |", screen.c_str(),
+                      play.script.c_str(), damage ? "on" : "off", f->all.size(), median(f->all), worstOf(f->all),
+                      worstOf(f->running), f->worstRunningAt, f->worstWall);
         playSummary().push_back(row);
     }
-    if (!stretch.captureFrames.empty()) {
+    if (play.capture && !stretch.captureFrames.empty()) {
         double capture = *std::max_element(stretch.captureFrames.begin(), stretch.captureFrames.end());
+        double wall = *std::max_element(stretch.captureWall.begin(), stretch.captureWall.end());
         state.counters["capture_frame"] = capture;
+        state.counters["capture_frame_wall"] = wall;
         char row[256];
-        std::snprintf(row, sizeof row, "| %s | %s | capture frame | %zu | | %.1f | |", name.c_str(),
-                      damage ? "on" : "off", stretch.captureFrames.size(), capture);
+        std::snprintf(row, sizeof row, "| capture frame | %s | %s | %zu | | %.1f | | %.1f |", play.script.c_str(),
+                      damage ? "on" : "off", stretch.captureFrames.size(), capture, wall);
         playSummary().push_back(row);
     }
     freshLaunch();
@@ -488,19 +572,21 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
-    for (const char* script : kPlayScripts)
+    const std::vector<PlayStretch> stretches = allStretches();
+    for (const PlayStretch& play : stretches)
         for (bool damage : {true, false})
             benchmark::RegisterBenchmark(
-                (std::string("Play/") + script + (damage ? "/damage_on" : "/damage_off")).c_str(),
-                [script, damage](benchmark::State& s) { playStretch(s, script, damage); })
+                ("Play/" + play.script + (damage ? "/damage_on" : "/damage_off")).c_str(),
+                [&play, damage](benchmark::State& s) { playStretch(s, play, damage); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!playSummary().empty()) {
         std::printf("\nScripted play, frames as per_copy (worst running: leaving out the frames that built the "
-                    "screen's scene):\n| script | damage | screen | frames | median | worst | worst running |\n"
-                    "|---|---|---|---|---|---|---|\n");
+                    "screen's scene; worst wall: the worst frame in wall time, which the loader's threads and the machine's "
+                    "other work add to):\n| screen | script | damage | frames | median | worst | worst running | "
+                    "worst wall |\n|---|---|---|---|---|---|---|---|\n");
         for (const std::string& row : playSummary()) std::printf("%s\n", row.c_str());
     }
     eng::Director::get().reset();

@@ -418,7 +418,7 @@ void Canvas::fill(const PixelBox& box, Color4B straight) {
         }
     }
     if (p != 0) blank_ = false;
-    texture_->touch();
+    texture_->touch(inside);
 }
 
 void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
@@ -451,7 +451,14 @@ bool DrawOp::sameDrawing(const DrawOp& o) const {
            clip == o.clip && box == o.box;
 }
 
-size_t DrawOp::hash() const {
+bool DrawOp::sameButPixels(const DrawOp& o) const {
+    if (kind == Kind::Fill || textureSerial != o.textureSerial || textureVersion == o.textureVersion) return false;
+    DrawOp same = o;
+    same.textureVersion = textureVersion;
+    return sameDrawing(same);
+}
+
+size_t DrawOp::hash(bool withVersion) const {
     // FNV-1a over the fields that most often tell calls apart.
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) {
@@ -467,7 +474,7 @@ size_t DrawOp::hash() const {
     };
     mix(uint64_t(kind) | uint64_t(op) << 8 | uint64_t(flipX) << 16 | uint64_t(flipY) << 17);
     mix(textureSerial);
-    mix(textureVersion);
+    if (withVersion) mix(textureVersion);
     mix(bits(transform.tx) | bits(transform.ty) << 32);
     mix(bits(transform.a) | bits(transform.d) << 32);
     mix(uint64_t(uint32_t(box.x0)) | uint64_t(uint32_t(box.y0)) << 32);
@@ -569,6 +576,31 @@ void Canvas::replay(const DrawOp& d) {
     run(call, d.texture.get(), true);
 }
 
+PixelBox Canvas::pixelsFor(const DrawOp& d, const PixelBox& changed) const {
+    if (changed.empty()) return {};
+    if (d.kind == DrawOp::Kind::Fill || !d.texture) return d.box;
+    // A pixel is sampled bilinearly from the texels around it, and an
+    // outline's edge pixels reach a little past the picture: a margin of a
+    // couple of texels and pixels holds every pixel a changed texel feeds.
+    constexpr int kTexelMargin = 2, kPixelMargin = 2;
+    Affine texelsToPixels;
+    PixelBox texels = changed;
+    if (d.kind == DrawOp::Kind::Texture) {
+        TexelPart part = texelPart(*d.texture, d.source);
+        texels = {changed.x0 - part.x0, changed.y0 - part.y0, changed.x1 - part.x0, changed.y1 - part.y0};
+        texels = intersect(texels, {0, 0, part.w, part.h});
+        texelsToPixels = impl_->designToPixels * d.transform * texelsToLocalOf(part, d.flipX, d.flipY);
+    } else {
+        texelsToPixels = impl_->designToPixels * d.transform * Affine{1, 0, 0, -1, 0, float(d.texture->height())};
+    }
+    if (texels.empty()) return {};
+    Rect reach{float(texels.x0 - kTexelMargin), float(texels.y0 - kTexelMargin),
+               float(texels.width() + 2 * kTexelMargin), float(texels.height() + 2 * kTexelMargin)};
+    PixelBox pixels = enclosing(texelsToPixels.applyToRect(reach));
+    pixels = {pixels.x0 - kPixelMargin, pixels.y0 - kPixelMargin, pixels.x1 + kPixelMargin, pixels.y1 + kPixelMargin};
+    return intersect(pixels, d.box);
+}
+
 // Works out where a call lands (its box, under its clip) and, when `paint`,
 // draws it. False when it shows nothing.
 bool Canvas::run(DrawOp& d, const Texture* picture, bool paint) {
@@ -580,7 +612,7 @@ bool Canvas::run(DrawOp& d, const Texture* picture, bool paint) {
     }
     if (shown && paint) {
         blank_ = false;
-        texture_->touch();
+        texture_->touch(d.box);
     }
     return shown;
 }
@@ -621,8 +653,13 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     // The opacity as a plain mask.
     Image mask;
     if (d.alpha < 1) mask = Image(pixman_image_create_solid_fill(&opacity));
-    pixman_image_composite32(pixmanOp(d.op), src.get(), mask.get(), impl_->target.get(), fromX, fromY, 0, 0,
-                             where.box.x0, where.box.y0, where.box.width(), where.box.height());
+    // An opaque picture drawn over at full opacity replaces what is under
+    // it: a plain copy gives the same pixels several times faster. Only a
+    // picture from a file is asked, as its answer is worked out once.
+    pixman_op_t op = pixmanOp(d.op);
+    if (op == PIXMAN_OP_OVER && !mask.get() && !picture->path().empty() && picture->isOpaque()) op = PIXMAN_OP_SRC;
+    pixman_image_composite32(op, src.get(), mask.get(), impl_->target.get(), fromX, fromY, 0, 0, where.box.x0,
+                             where.box.y0, where.box.width(), where.box.height());
     return true;
 }
 

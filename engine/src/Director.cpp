@@ -2,6 +2,7 @@
 
 #include "engine/Node.h"
 #include "engine/Renderer.h"
+#include "engine/Texture.h"
 #include "engine/Trace.h"
 
 namespace eng {
@@ -159,6 +160,8 @@ void Director::mainLoop() {
         actions_->update(kFrameSeconds);
     }
     applyPendingScene();
+    // Pictures asked for in this frame are all decoded by its end.
+    TextureCache::get().finishLoading();
     if (drawEveryFrame_) drawScene();
 }
 

@@ -77,6 +77,25 @@ std::vector<PixelBox> SoftwareRenderer::damage(const std::vector<DrawOp>& calls,
                 break;
             }
     }
+    // A call left over that draws a newer version of a picture a left-over
+    // call of the last frame drew, the same way, changed only where the
+    // picture did (a render texture drawn into).
+    std::vector<bool> newerPixels(calls.size(), false);
+    std::unordered_map<size_t, std::vector<int>> lastByPlace;
+    for (size_t i = 0; i < lastCalls_.size(); ++i)
+        if (!taken[i] && lastCalls_[i].kind != DrawOp::Kind::Fill) lastByPlace[lastCalls_[i].hash(false)].push_back(int(i));
+    for (size_t i = 0; i < calls.size() && !lastByPlace.empty(); ++i) {
+        if (matched[i] >= 0 || !calls[i].texture) continue;
+        auto it = lastByPlace.find(calls[i].hash(false));
+        if (it == lastByPlace.end()) continue;
+        for (int k : it->second)
+            if (!taken[size_t(k)] && calls[i].sameButPixels(lastCalls_[size_t(k)])) {
+                matched[i] = k;
+                taken[size_t(k)] = true;
+                newerPixels[i] = true;
+                break;
+            }
+    }
     std::vector<bool> kept = longestIncreasing(matched);
     std::vector<bool> lastKept(lastCalls_.size(), false);
     for (size_t i = 0; i < calls.size(); ++i)
@@ -91,8 +110,11 @@ std::vector<PixelBox> SoftwareRenderer::damage(const std::vector<DrawOp>& calls,
         for (int y = y0; y < y1; ++y)
             std::fill(tiles.begin() + y * columns + x0, tiles.begin() + y * columns + std::max(x0, x1), uint8_t(1));
     };
-    for (size_t i = 0; i < calls.size(); ++i)
+    for (size_t i = 0; i < calls.size(); ++i) {
         if (!kept[i]) mark(calls[i].box);
+        else if (newerPixels[i])
+            mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(matched[i])].textureVersion)));
+    }
     for (size_t i = 0; i < lastCalls_.size(); ++i)
         if (!lastKept[i]) mark(lastCalls_[i].box);
 
@@ -193,8 +215,12 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         changed_ = true;
     }
 
-    // What is kept must not hold the pictures.
-    for (DrawOp& d : calls) d.texture = nullptr;
+    // What is kept must not hold the pictures; the next frame hears of
+    // their changes from here on.
+    for (DrawOp& d : calls) {
+        if (d.texture) d.texture->endChangeSpan();
+        d.texture = nullptr;
+    }
     lastCalls_ = std::move(calls);
     haveLast_ = true;
     if (checking_) check(scene);

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "engine/FileUtils.h"
 #include "engine/Png.h"
@@ -43,11 +47,47 @@ void premultiplyRow(const uint8_t* rgba, uint32_t* out, int count) {
     }
 }
 
+namespace {
+// Spans of changes a texture keeps: a few frames' worth.
+constexpr size_t kKeptChanges = 8;
+
+PixelBox unionOf(const PixelBox& a, const PixelBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+}  // namespace
+
+void Texture::touch(const PixelBox& changed) {
+    ++version_;
+    PixelBox box{std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, width_),
+                 std::min(changed.y1, height_)};
+    if (box.empty()) box = {};
+    if (spanOpen_ && !changes_.empty()) {
+        changes_.back().upTo = version_;
+        changes_.back().box = unionOf(changes_.back().box, box);
+        return;
+    }
+    changes_.push_back({version_ - 1, version_, box});
+    if (changes_.size() > kKeptChanges) changes_.erase(changes_.begin());
+    spanOpen_ = true;
+}
+
+PixelBox Texture::changedSince(uint64_t version) const {
+    if (version >= version_) return {};
+    if (changes_.empty() || version < changes_.front().after) return {0, 0, width_, height_};
+    PixelBox box;
+    for (const Change& c : changes_)
+        if (c.upTo > version) box = unionOf(box, c.box);
+    return box;
+}
+
 bool Texture::isOpaque() const {
     if (opaqueVersion_ != version_) {
         const size_t count = size_t(width_) * size_t(height_);
         uint32_t all = 0xff000000u;
-        for (size_t i = 0; i < count; ++i) all &= pixels_[i];
+        const uint32_t* p = pixels();
+        for (size_t i = 0; i < count; ++i) all &= p[i];
         opaque_ = count > 0 && (all & 0xff000000u) == 0xff000000u;
         opaqueVersion_ = version_;
     }
@@ -61,28 +101,34 @@ Ptr<Texture> Texture::fromStraightRGBA(int width, int height, const uint8_t* rgb
     return t;
 }
 
-Ptr<Texture> Texture::load(const std::string& path) {
-    // Our own pictures (8-bit RGB and RGBA) decode straight into their
-    // final pixels; anything else goes through SDL_image.
-    bool read = false;
-    std::vector<uint8_t> bytes = FileUtils::readFile(path, read);
-    if (read)
-        if (auto t = png::decode(bytes.data(), bytes.size())) {
-            t->setPath(path);
-            return t;
-        }
+namespace {
+// Anything our own decoder does not take, through SDL_image.
+Ptr<Texture> loadGeneral(const std::string& path) {
     SDL_Surface* raw = IMG_Load(path.c_str());
     if (!raw) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(raw);
     if (!rgba) return nullptr;
     SDL_LockSurface(rgba);
-    auto t = fromStraightRGBA(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch);
+    auto t = Texture::fromStraightRGBA(rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    t->setPath(path);
     return t;
 }
+}  // namespace
+
+Ptr<Texture> Texture::load(const std::string& path) {
+    // Our own pictures (8-bit RGB and RGBA) decode straight into their
+    // final pixels; anything else goes through SDL_image.
+    bool read = false;
+    std::vector<uint8_t> bytes = FileUtils::readFile(path, read);
+    Ptr<Texture> t = read ? png::decode(bytes.data(), bytes.size()) : nullptr;
+    if (!t) t = loadGeneral(path);
+    if (t) t->setPath(path);
+    return t;
+}
+
+void Texture::finishLoading() const { TextureCache::get().finishLoadingThrough(this); }
 
 Ptr<Texture> Texture::placeholder() {
     constexpr int kSide = 64, kCell = 8;
@@ -116,11 +162,109 @@ std::string resolve(const std::string& nameOrPath) {
 }
 }  // namespace
 
+// Decodes our own PNGs on a few threads of its own, in the order asked
+// for. Jobs are owned by `pending_` on the engine's thread, which alone
+// touches their textures (reference counts are not atomic); a worker has a
+// plain pointer to the job, writes only its pixels and result, and lets go
+// of it once it says it is done.
+class TextureCache::Loader {
+public:
+    struct Job {
+        Ptr<Texture> texture;
+        uint32_t* pixels;
+        png::Header header;
+        std::string name;  // as asked for, for an error line
+        bool done = false, ok = false;
+    };
+
+    ~Loader() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+
+    void start(std::shared_ptr<Job> job) {
+        if (workers_.empty()) {
+            // A few threads: the rest of the device's cores are other apps'.
+            unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+            for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) workers_.emplace_back([this] { work(); });
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(job.get());
+        }
+        pending_.push_back(std::move(job));
+        wake_.notify_one();
+    }
+
+    // The oldest job not yet finished, once its worker is done; nullptr
+    // when there is none.
+    std::shared_ptr<Job> next() {
+        if (pending_.empty()) return nullptr;
+        std::shared_ptr<Job> job = pending_.front();
+        pending_.pop_front();
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&job] { return job->done; });
+        return job;
+    }
+
+private:
+    void work() {
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                job = queue_.front();
+                queue_.pop_front();
+            }
+            bool ok = png::decodeInto(job->header, job->pixels);
+            job->header.packed = {};
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                job->done = true;
+                job->ok = ok;
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Job*> queue_;  // not yet taken by a worker
+    std::deque<std::shared_ptr<Job>> pending_;  // not yet finished, in order
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
+};
+
+TextureCache::Loader& TextureCache::loader() {
+    static Loader loader;
+    return loader;
+}
+
 Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath) {
     std::string path = resolve(nameOrPath);
     if (path.empty()) return nullptr;  // already reported as a missing asset
     auto it = cache_.find(path);
     if (it != cache_.end()) return it->second;
+    bool read = false;
+    std::vector<uint8_t> bytes = FileUtils::readFile(path, read);
+    auto job = std::make_shared<Loader::Job>();
+    if (read && png::readHeader(bytes.data(), bytes.size(), job->header)) {
+        auto t = Texture::uninitialised(int(job->header.width), int(job->header.height));
+        t->setPath(path);
+        t->loading_ = true;
+        job->texture = t;
+        job->pixels = t->pixels_.get();
+        job->name = nameOrPath;
+        loader().start(std::move(job));
+        cache_[path] = t;
+        return t;
+    }
     auto t = Texture::load(path);
     if (!t) {
         trace::errorOnce("unreadable:" + path, "cannot read image: " + nameOrPath);
@@ -128,6 +272,32 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath) {
     }
     cache_[path] = t;
     return t;
+}
+
+void TextureCache::finishLoading() { finishLoadingThrough(nullptr); }
+
+void TextureCache::finishLoadingThrough(const Texture* texture) {
+    while (std::shared_ptr<Loader::Job> job = loader().next()) {
+        job->texture->loading_ = false;
+        if (!job->ok) recover(*job->texture, job->name);
+        if (job->texture.get() == texture) return;
+    }
+}
+
+void TextureCache::recover(Texture& texture, const std::string& name) {
+    const size_t count = size_t(texture.width()) * size_t(texture.height());
+    Ptr<Texture> general = loadGeneral(texture.path());
+    if (general && general->width() == texture.width() && general->height() == texture.height()) {
+        std::copy(general->pixels_.get(), general->pixels_.get() + count, texture.pixels_.get());
+        return;
+    }
+    trace::errorOnce("unreadable:" + texture.path(), "cannot read image: " + name);
+    Ptr<Texture> loud = Texture::placeholder();
+    const int side = loud->width();
+    for (int y = 0; y < texture.height(); ++y)
+        for (int x = 0; x < texture.width(); ++x)
+            texture.pixels_[size_t(y) * size_t(texture.width()) + size_t(x)] =
+                loud->pixels_[size_t(y % side) * size_t(side) + size_t(x % side)];
 }
 
 Ptr<Texture> TextureCache::find(const std::string& nameOrPath) const {
@@ -140,6 +310,7 @@ Ptr<Texture> TextureCache::find(const std::string& nameOrPath) const {
 void TextureCache::removeAllTextures() { cache_.clear(); }
 
 void TextureCache::removeUnusedTextures() {
+    finishLoading();  // a picture still decoding is held by its job too
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->second->referenceCount() == 1) it = cache_.erase(it);
         else ++it;

@@ -152,6 +152,27 @@ TEST_F(DamageTest, EveryFrameEqualsAWholeRedraw) {
              rt->visit(brush);
              rt->end();
          }},
+        {"turned and scaled render texture drawn into, shown twice",
+         [](Scene& s) {
+             auto rt = RenderTexture::create(60, 40);
+             rt->setPosition(60, 60);
+             rt->setRotation(27);
+             rt->setScale(1.4f, 0.8f);
+             rt->setName("rt");
+             s.addChild(rt);
+             auto copy = Sprite::createWithTexture(Ptr<Texture>(rt->getTexture()));
+             copy->setPosition(125, 30);
+             copy->setScale(0.6f);
+             s.addChild(copy);
+         },
+         [](Scene& s, int i) {
+             auto* rt = static_cast<RenderTexture*>(byName(s, "rt"));
+             if (i % 2) return;
+             auto brush = spriteAt(ramp(6, 6, uint8_t(40 * i)), 4.0f + (i * 7) % 52, 4.0f + (i * 5) % 32);
+             rt->begin();
+             rt->visit(brush);
+             rt->end();
+         }},
         {"scroll view clipping moving content",
          [](Scene& s) {
              auto view = ScrollView::create({60, 40});
@@ -287,6 +308,43 @@ TEST_F(DamageTest, StillFrameDrawsNothingAndSmallMoveRedrawsLittle) {
     renderer.setDamageTracking(false);
     renderer.drawFrame(scene);
     EXPECT_EQ(renderer.lastRedrawnPixels(), long(kW) * kH);
+}
+
+// A stroke into a frame-sized render texture redraws the tiles around the
+// stroke, not the texture's whole box.
+TEST_F(DamageTest, StrokeIntoRenderTextureRedrawsOnlyAroundIt) {
+    auto scene = sceneWithBackground();
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    scene->addChild(rt);
+    runScene(scene);
+    auto stroke = [&rt](float x, float y) {
+        auto brush = spriteAt(ramp(6, 6, 200), x, y);
+        rt->begin();
+        rt->visit(brush);
+        rt->end();
+    };
+    stroke(20, 20);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+    for (float x : {40.0f, 44.0f, 100.0f}) {
+        stroke(x, 60);
+        renderer.drawFrame(scene);
+        EXPECT_TRUE(renderer.lastFrameChanged());
+        EXPECT_GT(renderer.lastRedrawnPixels(), 0);
+        EXPECT_LE(renderer.lastRedrawnPixels(), 4 * 16 * 16) << x;
+    }
+    // Two strokes between frames: the box around both is redrawn.
+    stroke(20, 100);
+    stroke(36, 100);
+    renderer.drawFrame(scene);
+    EXPECT_GE(renderer.lastRedrawnPixels(), 2 * 16 * 16);
+    EXPECT_LE(renderer.lastRedrawnPixels(), 8 * 16 * 16);
+    renderer.drawFrame(scene);
+    EXPECT_FALSE(renderer.lastFrameChanged());
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
 }
 
 // The check mode itself catches a frame that went wrong: pixels changed

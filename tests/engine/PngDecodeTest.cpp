@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <libdeflate.h>
+
 #include <string>
 
 #include "engine/FileUtils.h"
@@ -113,22 +115,27 @@ TEST_F(PngDecodeTest, RgbaAndRgbFilesMatchTheGeneralPath) {
     EXPECT_TRUE(decodeFile(rgbPath)->isOpaque());
 }
 
+// Small pictures, and tall ones whose rows are compressed in bands on
+// several threads into one stream.
 TEST_F(PngDecodeTest, WrittenPicturesReadBackAsTheyWere) {
-    auto original = Texture::fromStraightRGBA(31, 17, straightBytes(mixedPixels(31, 17)).data(), 31 * 4);
-    const std::string path = (assets.dir() / "ours.png").string();
-    ASSERT_TRUE(png::save(*original, path));
-    auto back = decodeFile(path);
-    ASSERT_NE(back, nullptr);
-    auto general = throughSdl(path);
-    ASSERT_NE(general, nullptr);
-    EXPECT_EQ(differing(*back, *general), 0);
-    // Premultiplied values survive the trip through straight alpha where
-    // alpha is high enough to hold them; compare through straight colour.
-    for (int i = 0; i < 31 * 17; ++i) {
-        Rgba a = unpack(original->pixels()[i]), b = unpack(back->pixels()[i]);
-        ASSERT_EQ(a.a, b.a) << i;
-        if (a.a == 0) EXPECT_EQ(b.r + b.g + b.b, 0) << i;
-        else EXPECT_TRUE(near(b, a)) << i;
+    for (auto [w, h] : {std::pair{31, 17}, std::pair{45, 700}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        auto original = Texture::fromStraightRGBA(w, h, straightBytes(mixedPixels(w, h)).data(), w * 4);
+        const std::string path = (assets.dir() / "ours.png").string();
+        ASSERT_TRUE(png::save(*original, path));
+        auto back = decodeFile(path);
+        ASSERT_NE(back, nullptr);
+        auto general = throughSdl(path);
+        ASSERT_NE(general, nullptr);
+        EXPECT_EQ(differing(*back, *general), 0);
+        // Premultiplied values survive the trip through straight alpha where
+        // alpha is high enough to hold them; compare through straight colour.
+        for (int i = 0; i < w * h; ++i) {
+            Rgba a = unpack(original->pixels()[i]), b = unpack(back->pixels()[i]);
+            ASSERT_EQ(a.a, b.a) << i;
+            if (a.a == 0) EXPECT_EQ(b.r + b.g + b.b, 0) << i;
+            else EXPECT_TRUE(near(b, a)) << i;
+        }
     }
 }
 
@@ -171,6 +178,67 @@ TEST_F(PngDecodeTest, OtherAndDamagedFilesGoTheGeneralWay) {
         std::string path = assets.writeFile("broken.png", std::string(broken.begin(), broken.end()));
         EXPECT_EQ(Texture::load(path), nullptr) << d.what;
     }
+}
+
+// A file whose chunks all check out but whose compressed rows are garbage:
+// only decoding it finds the damage.
+std::string withGarbledRows(std::vector<uint8_t> bytes) {
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                          bytes[at + 3];
+        if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
+            for (uint32_t i = 2; i < length; ++i) bytes[at + 8 + i] = uint8_t(0xff - i);
+            uint32_t crc = uint32_t(libdeflate_crc32(0, &bytes[at + 4], length + 4));
+            for (int k = 0; k < 4; ++k) bytes[at + 8 + length + k] = uint8_t(crc >> (24 - 8 * k));
+        }
+        at += size_t(length) + 12;
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The cache decodes on its loader threads: a picture has its size at once
+// and, once asked for, the same pixels as a load in place; pictures whose
+// rows turn out damaged show the placeholder, and their error lines come in
+// the order they were asked for, whichever is drawn first.
+TEST_F(PngDecodeTest, CacheDecodesOnLoaderThreadsInBuildOrder) {
+    TempAssets root("png-loader-test", TempAssets::AsAssetRoot);
+    const int w = 53, h = 31;
+    SDL_Surface* rgba = straightSurface(w, h, mixedPixels(w, h));
+    ASSERT_NE(rgba, nullptr);
+    const std::string goodPath = (root.dir() / "good.png").string();
+    ASSERT_EQ(IMG_SavePNG(rgba, goodPath.c_str()), 0);
+    SDL_FreeSurface(rgba);
+    bool ok = false;
+    std::vector<uint8_t> bytes = FileUtils::readFile(goodPath, ok);
+    ASSERT_TRUE(ok);
+    root.writeFile("first_broken.png", withGarbledRows(bytes));
+    root.writeFile("second_broken.png", withGarbledRows(bytes));
+    for (int i = 0; i < 12; ++i) root.writeFile("copy" + std::to_string(i) + ".png", std::string(bytes.begin(), bytes.end()));
+
+    auto& cache = TextureCache::get();
+    cache.removeAllTextures();
+    auto first = cache.addImage("first_broken.png");
+    std::vector<Ptr<Texture>> copies;
+    for (int i = 0; i < 12; ++i) copies.push_back(cache.addImage("copy" + std::to_string(i) + ".png"));
+    auto second = cache.addImage("second_broken.png");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->width(), w);
+    EXPECT_EQ(second->height(), h);
+    EXPECT_EQ(errorCount(), 0) << "nothing is known to be wrong before the pixels are asked for";
+
+    auto inPlace = Texture::load(goodPath);
+    ASSERT_NE(inPlace, nullptr);
+    for (const auto& copy : copies) EXPECT_EQ(differing(*copy, *inPlace), 0);
+
+    // The second's pixels first: the first's error line still comes first.
+    EXPECT_EQ(second->pixels()[0], Texture::placeholder()->pixels()[0]);
+    ASSERT_EQ(errorCount(), 2);
+    EXPECT_NE(errorMessages()[0].find("first_broken.png"), std::string::npos) << errorMessages()[0];
+    EXPECT_NE(errorMessages()[1].find("second_broken.png"), std::string::npos) << errorMessages()[1];
+    cache.finishLoading();
+    EXPECT_EQ(errorCount(), 2);
+    cache.removeAllTextures();
 }
 
 }  // namespace

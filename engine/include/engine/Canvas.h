@@ -31,15 +31,6 @@ struct DrawState {
     float parentOpacity = 1;
 };
 
-// A rectangle of a canvas's pixels, rows top-first; x1 and y1 exclusive.
-struct PixelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-    int width() const { return x1 - x0; }
-    int height() const { return y1 - y0; }
-    bool operator==(const PixelBox&) const = default;
-};
-
 // One drawing call as a recording canvas keeps it: everything that decides
 // its pixels, the clip it was made under and the pixels it can touch. Two
 // calls that are `sameDrawing` put the same pixels in the same places, so a
@@ -62,7 +53,12 @@ struct DrawOp {
     PixelBox box;  // the pixels the call can change, inside `clip`
 
     bool sameDrawing(const DrawOp& o) const;
-    size_t hash() const;
+    // The same call drawn from a newer version of the same picture (a
+    // render texture drawn into since).
+    bool sameButPixels(const DrawOp& o) const;
+    // Equal for calls that are `sameDrawing`; without the version, also for
+    // calls that are `sameButPixels`.
+    size_t hash(bool withVersion = true) const;
 };
 
 class Canvas {
@@ -107,6 +103,10 @@ public:
     void record(std::vector<DrawOp>* into) { recording_ = into; }
     // Draws a kept call, under the clip it was recorded with.
     void replay(const DrawOp& op);
+    // The pixels of this canvas a recorded call (still holding its
+    // picture) can draw differently when only the texels `changed` of its
+    // picture changed; within the call's box.
+    PixelBox pixelsFor(const DrawOp& call, const PixelBox& changed) const;
     // Limits every drawing call to these pixels (the frame's damage);
     // nullptr lifts the limit.
     void limitTo(const std::vector<PixelBox>* boxes);

@@ -16,6 +16,19 @@ namespace eng::png {
 // anything else or anything damaged, which the caller decodes the general way.
 Ptr<Texture> decode(const uint8_t* data, size_t size);
 
+// The same in two steps, so the second can run on another thread: the
+// first reads the size and checks every chunk, the second makes the pixels.
+struct Header {
+    uint32_t width = 0, height = 0;
+    uint8_t colourType = 0;
+    std::vector<uint8_t> packed;  // the image data, still compressed
+};
+// False for a file `decode` would refuse before decompressing.
+bool readHeader(const uint8_t* data, size_t size, Header& out);
+// Fills width x height premultiplied pixels; false when the compressed rows
+// turn out damaged (the pixels are then undefined).
+bool decodeInto(const Header& header, uint32_t* pixels);
+
 // The file's bytes (fast compression: a capture must fit in a frame);
 // false with `why` when the picture cannot be encoded.
 bool encode(const Texture& picture, std::vector<uint8_t>& out, std::string* why = nullptr);

@@ -29,14 +29,31 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     Size size() const { return {float(width_), float(height_)}; }
-    uint32_t* pixels() { return pixels_.get(); }
-    const uint32_t* pixels() const { return pixels_.get(); }
+    // A picture the cache is still decoding has its size at once; asking
+    // for its pixels waits for them.
+    uint32_t* pixels() {
+        awaitPixels();
+        return pixels_.get();
+    }
+    const uint32_t* pixels() const {
+        awaitPixels();
+        return pixels_.get();
+    }
     int stride() const { return width_ * 4; }
     const std::string& path() const { return path_; }
     void setPath(std::string p) { path_ = std::move(p); }
     // Bumped whenever the pixels change, so cached derived pictures renew.
     uint64_t version() const { return version_; }
-    void touch() { ++version_; }
+    // The pixels changed: all of them, or only those of `changed`.
+    void touch() { touch({0, 0, width_, height_}); }
+    void touch(const PixelBox& changed);
+    // The texels changed after `version`, as one box (empty when none).
+    // Changes are kept in a few spans, each the union of its touches; the
+    // renderer ends one every frame it draws the picture, so it hears of
+    // them frame by frame. A version older than the spans kept gives the
+    // whole picture.
+    PixelBox changedSince(uint64_t version) const;
+    void endChangeSpan() const { spanOpen_ = false; }
     // Unique among all textures of the run, so a picture made where a freed
     // one lived is never mistaken for it.
     uint64_t serial() const { return serial_; }
@@ -44,6 +61,13 @@ public:
     bool isOpaque() const;
 
 private:
+    friend class TextureCache;
+    void awaitPixels() const {
+        if (loading_) [[unlikely]]
+            finishLoading();
+    }
+    void finishLoading() const;
+
     struct Uninitialised {};
     Texture(int width, int height, Uninitialised);
 
@@ -52,6 +76,14 @@ private:
     std::string path_;
     uint64_t version_ = 0;
     uint64_t serial_;
+    // Versions (after, upTo] changed the texels of `box`.
+    struct Change {
+        uint64_t after, upTo;
+        PixelBox box;
+    };
+    mutable std::vector<Change> changes_;
+    mutable bool spanOpen_ = false;
+    mutable bool loading_ = false;  // its pixels are still being decoded
     mutable uint64_t opaqueVersion_ = ~uint64_t(0);
     mutable bool opaque_ = false;
 };
@@ -65,8 +97,16 @@ public:
     static TextureCache& get();
 
     // By bare asset name or absolute path; cached by full path. A missing
-    // or unreadable file logs one error and gives nullptr.
+    // or unreadable file logs one error and gives nullptr. Our own PNGs
+    // are decoded on loader threads: the texture has its size at once and
+    // its pixels when first asked for, or at the end of the frame.
     Ptr<Texture> addImage(const std::string& nameOrPath);
+    // Waits for every picture still being decoded, in the order they were
+    // asked for. One whose data turns out damaged is read the general way,
+    // or else shows the placeholder with an error line, in that order, so
+    // the event log is the same on any machine. The director calls it at
+    // the end of every frame's update.
+    void finishLoading();
     Ptr<Texture> find(const std::string& nameOrPath) const;
     // Drops only the cache's references: textures in use stay valid, and the
     // next load of a path reads the file again.
@@ -76,6 +116,14 @@ public:
     size_t size() const { return cache_.size(); }
 
 private:
+    friend class Texture;
+    class Loader;
+    Loader& loader();
+    void finishLoadingThrough(const Texture* texture);
+    // What a failed decode leaves: the general way's pixels, or the
+    // placeholder's, with the error line.
+    static void recover(Texture& texture, const std::string& name);
+
     std::map<std::string, Ptr<Texture>> cache_;
 };
 

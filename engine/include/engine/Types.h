@@ -66,6 +66,15 @@ struct Color4B {
     constexpr bool operator==(const Color4B&) const = default;
 };
 
+// A rectangle of a picture's pixels, rows top-first; x1 and y1 exclusive.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    bool operator==(const PixelBox&) const = default;
+};
+
 // x' = a·x + c·y + tx, y' = b·x + d·y + ty
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
