@@ -394,12 +394,28 @@ Box boxValue(const Entry& e, const char* key) {
 
 // "cx,cy,w,h": a see-through window, its centre in the node's coordinates
 // (x from the left edge, y up from the bottom edge, as the game places
-// children).
+// children). holeshape= rounds it: an oval (a face), or an arch (round on
+// top and bottom, so that a window running off the picture's edge opens
+// like the gap between two strands of hair).
 void cutHole(cairo_t* cr, const Entry& e, const Style& s) {
     Box b = boxValue(e, "hole");
+    std::string shape = e.text("holeshape");
+    double left = b.cx - b.w / 2, top = s.h - b.cy - b.h / 2;
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(cr, b.cx - b.w / 2, s.h - b.cy - b.h / 2, b.w, b.h);
+    if (shape.empty() || shape == "rect") {
+        cairo_rectangle(cr, left, top, b.w, b.h);
+    } else if (shape == "oval") {
+        cairo_save(cr);
+        cairo_translate(cr, b.cx, s.h - b.cy);
+        cairo_scale(cr, b.w / 2, b.h / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+    } else if (shape == "arch") {
+        roundedPath(cr, left, top, b.w, b.h, std::min(b.w, b.h) / 2);
+    } else {
+        throw ManifestError(e.where + ": unknown holeshape \"" + shape + "\" (rect, oval, arch)");
+    }
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -466,6 +482,9 @@ void writeImage(const Entry& e, const Asset& a, const std::string& path) {
         Box b = boxValue(e, "box");
         cairo_save(cr);
         cairo_translate(cr, b.cx - b.w / 2, s.h - b.cy - b.h / 2);
+        // The head stays where the entry puts it in the whole picture.
+        s.headX -= b.cx - b.w / 2;
+        s.headY -= s.h - b.cy - b.h / 2;
         s.w = b.w;
         s.h = b.h;
     }

@@ -81,7 +81,7 @@ std::vector<KindRule> makeRules() {
     return {
         {Kind::Image, "image",
          {"note", "size", "shape", "fill", "fill2", "edge", "edgewidth", "text", "outline", "label",
-          "textsize", "labelat", "pattern", "hole", "head", "box"},
+          "textsize", "labelat", "pattern", "hole", "holeshape", "head", "box"},
          {"size", "shape"}},
         {Kind::Particle, "particle", particle, {"textureFileName", "duration"}},
         {Kind::Sound, "sound", {"note", "tone", "freq", "to", "notes", "beat", "duration", "volume"},

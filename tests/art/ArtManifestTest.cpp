@@ -237,6 +237,15 @@ TEST(ArtAssets, EveryImageHasItsSizeAndShows) {
         } else {
             EXPECT_GT(opaque, 0) << "blank";
         }
+        if (e.has("hole") && !e.has("label")) {
+            // The window's centre shows what lies behind, whatever its shape.
+            double cx, cy, hw, hh;
+            char comma;
+            std::stringstream in(e.text("hole"));
+            ASSERT_TRUE(in >> cx >> comma >> cy >> comma >> hw >> comma >> hh);
+            int x = std::clamp(int(cx), 0, t->width() - 1), row = std::clamp(t->height() - 1 - int(cy), 0, t->height() - 1);
+            EXPECT_EQ(t->pixels()[row * t->width() + x] >> 24, 0u) << "the hole's centre is not see-through";
+        }
         if (!e.has("box")) return;
         // A boxed shape leaves the rest of the picture see-through.
         double cx, cy, bw, bh;
