@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/MaskedColor.h"
 #include "engine/Sprite.h"
 
 namespace eng {
@@ -710,6 +711,16 @@ bool Canvas::runMaskedColor(DrawOp& d, const Texture& mask, bool paint) {
     if (!place(impl_->designToPixels * d.transform * texelsToLocal, w, h, d.clip, false, where)) return false;
     d.box = where.box;
     if (!paint) return true;
+    if (where.kind != Placement::Kind::Copy) {
+        pixman_region32_t region;
+        pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                                  unsigned(where.box.height()));
+        if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
+        bool drawn = drawThroughMask(texture_->pixels(), width_, region, where.box, where.transform, mask,
+                                     c, d.op);
+        pixman_region32_fini(&region);
+        if (drawn) return true;
+    }
     Image solid(pixman_image_create_solid_fill(&c));
     Image shape(wrapTexels(mask, 0, 0, w, h));
     int fromX, fromY;
