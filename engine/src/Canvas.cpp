@@ -154,9 +154,20 @@ bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hard
         out.box = intersect(enclosing(toPixels.applyToRect({-0.5f, -0.5f, w + 1.0f, h + 1.0f})), clip);
     } else if (axisAligned) {
         out.kind = Placement::Kind::Scale;
-        out.box = intersect({nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
-                             nearestEdge(bounds.maxY())},
-                            clip);
+        PixelBox full{nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
+                      nearestEdge(bounds.maxY())};
+        out.box = intersect(full, clip);
+        // Uncut, it is worked out in pixels of its own too, for a kept
+        // scaled copy: the same transform, as the fraction left is exact.
+        if (out.box == full && std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar) {
+            out.shifted = true;
+            out.shiftX = int(std::floor(toPixels.tx));
+            out.shiftY = int(std::floor(toPixels.ty));
+            out.local = toPixels;
+            out.local.tx -= float(out.shiftX);
+            out.local.ty -= float(out.shiftY);
+            out.whole = {full.x0 - out.shiftX, full.y0 - out.shiftY, full.x1 - out.shiftX, full.y1 - out.shiftY};
+        }
     } else {
         if (!(std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar)) return false;
         out.kind = Placement::Kind::Turned;
@@ -276,16 +287,20 @@ Ptr<Texture> tintedCopy(const Texture& source, Color3B tint) {
 
 bool isWhite(Color3B c) { return c.r == 255 && c.g == 255 && c.b == 255; }
 
-// --- turned copies ---
+// --- turned and scaled copies ---
 
-// A turned picture, resampled and cut by its antialiased outline, in pixels
-// of its own; kept while its source, tint and transform (up to a shift by
-// whole pixels) stay the same, so drawing it again is a plain offset copy.
+// A turned picture, resampled and cut by its antialiased outline, or a
+// scaled one, resampled, in pixels of its own; kept while its source, tint
+// and transform (up to a shift by whole pixels) stay the same, so drawing
+// it again is a plain offset copy.
 struct TurnedCopy {
     uint64_t serial = 0, version = 0;
     Color3B tint;
     int x0 = 0, y0 = 0, w = 0, h = 0;  // the texels drawn
     Affine local;
+    PixelBox whole;
+    // A scaled picture is kept from its second frame on (until then, none):
+    // one being zoomed draws only its damaged part each frame.
     std::shared_ptr<Image> picture;
     size_t bytes = 0;
     uint64_t lastUse = 0;
@@ -305,22 +320,37 @@ bool sameAffine(const Affine& x, const Affine& y) {
     return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
 }
 
-// Draws the picture through its outline into an image of its own, the size
-// of the placement's whole.
+// Draws the picture (turned: through its outline) into an image of its
+// own, the size of the placement's whole.
 std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w, int h, const Placement& where) {
     Image src(wrapTexels(picture, x0, y0, w, h));
     if (!src.get()) return nullptr;
     pixman_image_set_transform(src.get(), &where.transform);
     pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
-    Image outline = coverageOf(where.corner, where.whole);
-    if (!outline.get()) return nullptr;
+    Image outline;
+    if (where.kind == Placement::Kind::Turned) {
+        outline = coverageOf(where.corner, where.whole);
+        if (!outline.get()) return nullptr;
+    }
     auto out = std::make_shared<Image>(
         pixman_image_create_bits(PIXMAN_a8r8g8b8, where.whole.width(), where.whole.height(), nullptr, 0));
     if (!out->get()) return nullptr;
     pixman_image_composite32(PIXMAN_OP_SRC, src.get(), outline.get(), out->get(), 0, 0, 0, 0, 0, 0,
                              where.whole.width(), where.whole.height());
     return out;
+}
+
+// Drops the copies used longest ago until `bytes` and `count` more fit.
+void keepWithinBounds(std::vector<TurnedCopy>& copies, size_t bytes, size_t count) {
+    size_t held = bytes;
+    for (const TurnedCopy& c : copies) held += c.bytes;
+    while (!copies.empty() && (held > kMaxTurnedBytes || copies.size() + count > kMaxTurnedCopies)) {
+        auto oldest = std::min_element(copies.begin(), copies.end(),
+                                       [](const TurnedCopy& a, const TurnedCopy& b) { return a.lastUse < b.lastUse; });
+        held -= oldest->bytes;
+        copies.erase(oldest);
+    }
 }
 
 // `source` is the untinted texture the key names; `picture` what is drawn.
@@ -331,23 +361,32 @@ std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture,
     auto& copies = turnedCopies();
     for (TurnedCopy& c : copies)
         if (c.serial == source.serial() && c.version == source.version() && c.tint == tint && c.x0 == x0 &&
-            c.y0 == y0 && c.w == w && c.h == h && sameAffine(c.local, where.local)) {
+            c.y0 == y0 && c.w == w && c.h == h && sameAffine(c.local, where.local) && c.whole == where.whole) {
             c.lastUse = clock;
+            if (!c.picture) {
+                c.picture = makeTurned(picture, x0, y0, w, h, where);
+                c.bytes = c.picture ? size_t(where.whole.width()) * size_t(where.whole.height()) * 4 : 0;
+                std::shared_ptr<Image> made = c.picture;
+                keepWithinBounds(copies, 0, 0);  // `c` is the newest: it stays
+                return made;
+            }
             return c.picture;
         }
-    std::shared_ptr<Image> made = makeTurned(picture, x0, y0, w, h, where);
-    if (!made) return nullptr;
+    const bool scaled = where.kind == Placement::Kind::Scale;
     size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
-    if (bytes > kMaxTurnedBytes / 4) return made;  // too large to keep
-    size_t held = bytes;
-    for (const TurnedCopy& c : copies) held += c.bytes;
-    while (!copies.empty() && (held > kMaxTurnedBytes || copies.size() >= kMaxTurnedCopies)) {
-        auto oldest = std::min_element(copies.begin(), copies.end(),
-                                       [](const TurnedCopy& a, const TurnedCopy& b) { return a.lastUse < b.lastUse; });
-        held -= oldest->bytes;
-        copies.erase(oldest);
+    // Too large to keep: a turned one is drawn from a copy made for the
+    // frame, a scaled one straight.
+    if (bytes > kMaxTurnedBytes / 4) return scaled ? nullptr : makeTurned(picture, x0, y0, w, h, where);
+    std::shared_ptr<Image> made;
+    if (!scaled) {
+        made = makeTurned(picture, x0, y0, w, h, where);
+        if (!made) return nullptr;
+    } else {
+        bytes = 0;
     }
-    copies.push_back({source.serial(), source.version(), tint, x0, y0, w, h, where.local, made, bytes, clock});
+    keepWithinBounds(copies, bytes, 1);
+    copies.push_back(
+        {source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, made, bytes, clock});
     return made;
 }
 
@@ -635,7 +674,18 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         picture = tinted.get();
     }
     pixman_color_t opacity{0, 0, 0, channel16(d.alpha)};
-    if (where.shifted) {
+    if (where.shifted && where.kind == Placement::Kind::Scale && !(d.alpha < 1)) {
+        // Scaled, at full opacity: from its kept copy once it has one.
+        if (std::shared_ptr<Image> scaled =
+                turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where)) {
+            pixman_op_t op = pixmanOp(d.op);
+            if (op == PIXMAN_OP_OVER && !picture->path().empty() && picture->isOpaque()) op = PIXMAN_OP_SRC;
+            pixman_image_composite32(op, scaled->get(), nullptr, impl_->target.get(), 0, 0, 0, 0, where.box.x0,
+                                     where.box.y0, where.box.width(), where.box.height());
+            return true;
+        }
+    }
+    if (where.shifted && where.kind == Placement::Kind::Turned) {
         // Turned: from its kept copy, with the opacity as a plain mask.
         std::shared_ptr<Image> turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
         if (!turned) return false;
