@@ -664,6 +664,17 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     if (!place(impl_->designToPixels * d.transform * texelsToLocalOf(part, d.flipX, d.flipY), part.w, part.h, d.clip,
                true, where))
         return false;
+    if (where.kind == Placement::Kind::Copy && !texture.path().empty()) {
+        // Clear texels change nothing under any blend: a picture from a file
+        // is drawn (and damages) only around what it shows.
+        PixelBox content = texture.contentBox();
+        PixelBox shown = intersect({content.x0 - part.x0, content.y0 - part.y0, content.x1 - part.x0,
+                                    content.y1 - part.y0},
+                                   {0, 0, part.w, part.h});
+        where.box = intersect(where.box, {where.offsetX + shown.x0, where.offsetY + shown.y0,
+                                          where.offsetX + shown.x1, where.offsetY + shown.y1});
+        if (where.box.empty()) return false;
+    }
     d.box = where.box;
     if (!paint) return true;
 

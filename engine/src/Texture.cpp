@@ -94,6 +94,25 @@ bool Texture::isOpaque() const {
     return opaque_;
 }
 
+PixelBox Texture::contentBox() const {
+    if (contentVersion_ != version_) {
+        const uint32_t* p = pixels();
+        PixelBox box{width_, height_, 0, 0};
+        for (int y = 0; y < height_; ++y) {
+            const uint32_t* row = p + size_t(y) * size_t(width_);
+            int x = 0;
+            while (x < width_ && row[x] == 0) ++x;
+            if (x == width_) continue;
+            int last = width_;
+            while (row[last - 1] == 0) --last;
+            box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, last), y + 1};
+        }
+        content_ = box.empty() ? PixelBox{} : box;
+        contentVersion_ = version_;
+    }
+    return content_;
+}
+
 Ptr<Texture> Texture::fromStraightRGBA(int width, int height, const uint8_t* rgba, int pitch) {
     auto t = uninitialised(width, height);
     for (int y = 0; y < t->height(); ++y)
