@@ -299,8 +299,6 @@ struct TurnedCopy {
     int x0 = 0, y0 = 0, w = 0, h = 0;  // the texels drawn
     Affine local;
     PixelBox whole;
-    // A scaled picture is kept from its second frame on (until then, none):
-    // one being zoomed draws only its damaged part each frame.
     std::shared_ptr<Image> picture;
     size_t bytes = 0;
     uint64_t lastUse = 0;
@@ -314,6 +312,14 @@ constexpr size_t kMaxTurnedCopies = 256;
 std::vector<TurnedCopy>& turnedCopies() {
     static std::vector<TurnedCopy> copies;
     return copies;
+}
+
+// Scaled pictures drawn once so far (their keys alone), the newest last.
+constexpr size_t kMaxSeenOnce = 64;
+
+std::vector<TurnedCopy>& scaledSeenOnce() {
+    static std::vector<TurnedCopy> seen;
+    return seen;
 }
 
 bool sameAffine(const Affine& x, const Affine& y) {
@@ -358,36 +364,41 @@ std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture,
                                   int h, const Placement& where) {
     static uint64_t clock = 0;
     ++clock;
+    auto same = [&](const TurnedCopy& c) {
+        return c.serial == source.serial() && c.version == source.version() && c.tint == tint && c.x0 == x0 &&
+               c.y0 == y0 && c.w == w && c.h == h && sameAffine(c.local, where.local) && c.whole == where.whole;
+    };
     auto& copies = turnedCopies();
     for (TurnedCopy& c : copies)
-        if (c.serial == source.serial() && c.version == source.version() && c.tint == tint && c.x0 == x0 &&
-            c.y0 == y0 && c.w == w && c.h == h && sameAffine(c.local, where.local) && c.whole == where.whole) {
+        if (same(c)) {
             c.lastUse = clock;
-            if (!c.picture) {
-                c.picture = makeTurned(picture, x0, y0, w, h, where);
-                c.bytes = c.picture ? size_t(where.whole.width()) * size_t(where.whole.height()) * 4 : 0;
-                std::shared_ptr<Image> made = c.picture;
-                keepWithinBounds(copies, 0, 0);  // `c` is the newest: it stays
-                return made;
-            }
             return c.picture;
         }
     const bool scaled = where.kind == Placement::Kind::Scale;
-    size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
+    const size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
     // Too large to keep: a turned one is drawn from a copy made for the
     // frame, a scaled one straight.
     if (bytes > kMaxTurnedBytes / 4) return scaled ? nullptr : makeTurned(picture, x0, y0, w, h, where);
-    std::shared_ptr<Image> made;
-    if (!scaled) {
-        made = makeTurned(picture, x0, y0, w, h, where);
-        if (!made) return nullptr;
-    } else {
-        bytes = 0;
+    TurnedCopy entry{source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, nullptr, 0, clock};
+    if (scaled) {
+        // A scaled picture is kept from its second frame unchanged on: one
+        // being zoomed, or stamped once, is drawn straight, only where the
+        // frame is damaged, and takes no kept copy's place.
+        auto& seen = scaledSeenOnce();
+        auto it = std::find_if(seen.begin(), seen.end(), same);
+        if (it == seen.end()) {
+            if (seen.size() >= kMaxSeenOnce) seen.erase(seen.begin());
+            seen.push_back(entry);
+            return nullptr;
+        }
+        seen.erase(it);
     }
+    entry.picture = makeTurned(picture, x0, y0, w, h, where);
+    if (!entry.picture) return nullptr;
+    entry.bytes = bytes;
     keepWithinBounds(copies, bytes, 1);
-    copies.push_back(
-        {source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, made, bytes, clock});
-    return made;
+    copies.push_back(entry);
+    return entry.picture;
 }
 
 }  // namespace
