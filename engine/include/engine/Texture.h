@@ -87,9 +87,11 @@ private:
     mutable std::vector<Change> changes_;
     mutable bool spanOpen_ = false;
     mutable bool loading_ = false;  // its pixels are still being decoded
-    mutable uint64_t opaqueVersion_ = ~uint64_t(0);
+    // Whether it is opaque and what is not clear, worked out together once
+    // per version (for a decoded picture, on the loader's thread).
+    void summarisePixels() const;
+    mutable uint64_t summaryVersion_ = ~uint64_t(0);
     mutable bool opaque_ = false;
-    mutable uint64_t contentVersion_ = ~uint64_t(0);
     mutable PixelBox content_;
 };
 
