@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/MaskedColor.h"
 #include "engine/Sprite.h"
 
 namespace eng {
@@ -153,9 +154,20 @@ bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hard
         out.box = intersect(enclosing(toPixels.applyToRect({-0.5f, -0.5f, w + 1.0f, h + 1.0f})), clip);
     } else if (axisAligned) {
         out.kind = Placement::Kind::Scale;
-        out.box = intersect({nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
-                             nearestEdge(bounds.maxY())},
-                            clip);
+        PixelBox full{nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
+                      nearestEdge(bounds.maxY())};
+        out.box = intersect(full, clip);
+        // Uncut, it is worked out in pixels of its own too, for a kept
+        // scaled copy: the same transform, as the fraction left is exact.
+        if (out.box == full && std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar) {
+            out.shifted = true;
+            out.shiftX = int(std::floor(toPixels.tx));
+            out.shiftY = int(std::floor(toPixels.ty));
+            out.local = toPixels;
+            out.local.tx -= float(out.shiftX);
+            out.local.ty -= float(out.shiftY);
+            out.whole = {full.x0 - out.shiftX, full.y0 - out.shiftY, full.x1 - out.shiftX, full.y1 - out.shiftY};
+        }
     } else {
         if (!(std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar)) return false;
         out.kind = Placement::Kind::Turned;
@@ -275,16 +287,18 @@ Ptr<Texture> tintedCopy(const Texture& source, Color3B tint) {
 
 bool isWhite(Color3B c) { return c.r == 255 && c.g == 255 && c.b == 255; }
 
-// --- turned copies ---
+// --- turned and scaled copies ---
 
-// A turned picture, resampled and cut by its antialiased outline, in pixels
-// of its own; kept while its source, tint and transform (up to a shift by
-// whole pixels) stay the same, so drawing it again is a plain offset copy.
+// A turned picture, resampled and cut by its antialiased outline, or a
+// scaled one, resampled, in pixels of its own; kept while its source, tint
+// and transform (up to a shift by whole pixels) stay the same, so drawing
+// it again is a plain offset copy.
 struct TurnedCopy {
     uint64_t serial = 0, version = 0;
     Color3B tint;
     int x0 = 0, y0 = 0, w = 0, h = 0;  // the texels drawn
     Affine local;
+    PixelBox whole;
     std::shared_ptr<Image> picture;
     size_t bytes = 0;
     uint64_t lastUse = 0;
@@ -300,20 +314,31 @@ std::vector<TurnedCopy>& turnedCopies() {
     return copies;
 }
 
+// Scaled pictures drawn once so far (their keys alone), the newest last.
+constexpr size_t kMaxSeenOnce = 64;
+
+std::vector<TurnedCopy>& scaledSeenOnce() {
+    static std::vector<TurnedCopy> seen;
+    return seen;
+}
+
 bool sameAffine(const Affine& x, const Affine& y) {
     return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
 }
 
-// Draws the picture through its outline into an image of its own, the size
-// of the placement's whole.
+// Draws the picture (turned: through its outline) into an image of its
+// own, the size of the placement's whole.
 std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w, int h, const Placement& where) {
     Image src(wrapTexels(picture, x0, y0, w, h));
     if (!src.get()) return nullptr;
     pixman_image_set_transform(src.get(), &where.transform);
     pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
-    Image outline = coverageOf(where.corner, where.whole);
-    if (!outline.get()) return nullptr;
+    Image outline;
+    if (where.kind == Placement::Kind::Turned) {
+        outline = coverageOf(where.corner, where.whole);
+        if (!outline.get()) return nullptr;
+    }
     auto out = std::make_shared<Image>(
         pixman_image_create_bits(PIXMAN_a8r8g8b8, where.whole.width(), where.whole.height(), nullptr, 0));
     if (!out->get()) return nullptr;
@@ -322,32 +347,58 @@ std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w,
     return out;
 }
 
-// `source` is the untinted texture the key names; `picture` what is drawn.
-std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture, Color3B tint, int x0, int y0, int w,
-                                  int h, const Placement& where) {
-    static uint64_t clock = 0;
-    ++clock;
-    auto& copies = turnedCopies();
-    for (TurnedCopy& c : copies)
-        if (c.serial == source.serial() && c.version == source.version() && c.tint == tint && c.x0 == x0 &&
-            c.y0 == y0 && c.w == w && c.h == h && sameAffine(c.local, where.local)) {
-            c.lastUse = clock;
-            return c.picture;
-        }
-    std::shared_ptr<Image> made = makeTurned(picture, x0, y0, w, h, where);
-    if (!made) return nullptr;
-    size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
-    if (bytes > kMaxTurnedBytes / 4) return made;  // too large to keep
+// Drops the copies used longest ago until `bytes` and `count` more fit.
+void keepWithinBounds(std::vector<TurnedCopy>& copies, size_t bytes, size_t count) {
     size_t held = bytes;
     for (const TurnedCopy& c : copies) held += c.bytes;
-    while (!copies.empty() && (held > kMaxTurnedBytes || copies.size() >= kMaxTurnedCopies)) {
+    while (!copies.empty() && (held > kMaxTurnedBytes || copies.size() + count > kMaxTurnedCopies)) {
         auto oldest = std::min_element(copies.begin(), copies.end(),
                                        [](const TurnedCopy& a, const TurnedCopy& b) { return a.lastUse < b.lastUse; });
         held -= oldest->bytes;
         copies.erase(oldest);
     }
-    copies.push_back({source.serial(), source.version(), tint, x0, y0, w, h, where.local, made, bytes, clock});
-    return made;
+}
+
+// `source` is the untinted texture the key names; `picture` what is drawn.
+std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture, Color3B tint, int x0, int y0, int w,
+                                  int h, const Placement& where) {
+    static uint64_t clock = 0;
+    ++clock;
+    auto same = [&](const TurnedCopy& c) {
+        return c.serial == source.serial() && c.version == source.version() && c.tint == tint && c.x0 == x0 &&
+               c.y0 == y0 && c.w == w && c.h == h && sameAffine(c.local, where.local) && c.whole == where.whole;
+    };
+    auto& copies = turnedCopies();
+    for (TurnedCopy& c : copies)
+        if (same(c)) {
+            c.lastUse = clock;
+            return c.picture;
+        }
+    const bool scaled = where.kind == Placement::Kind::Scale;
+    const size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
+    // Too large to keep: a turned one is drawn from a copy made for the
+    // frame, a scaled one straight.
+    if (bytes > kMaxTurnedBytes / 4) return scaled ? nullptr : makeTurned(picture, x0, y0, w, h, where);
+    TurnedCopy entry{source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, nullptr, 0, clock};
+    if (scaled) {
+        // A scaled picture is kept from its second frame unchanged on: one
+        // being zoomed, or stamped once, is drawn straight, only where the
+        // frame is damaged, and takes no kept copy's place.
+        auto& seen = scaledSeenOnce();
+        auto it = std::find_if(seen.begin(), seen.end(), same);
+        if (it == seen.end()) {
+            if (seen.size() >= kMaxSeenOnce) seen.erase(seen.begin());
+            seen.push_back(entry);
+            return nullptr;
+        }
+        seen.erase(it);
+    }
+    entry.picture = makeTurned(picture, x0, y0, w, h, where);
+    if (!entry.picture) return nullptr;
+    entry.bytes = bytes;
+    keepWithinBounds(copies, bytes, 1);
+    copies.push_back(entry);
+    return entry.picture;
 }
 
 }  // namespace
@@ -624,6 +675,17 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     if (!place(impl_->designToPixels * d.transform * texelsToLocalOf(part, d.flipX, d.flipY), part.w, part.h, d.clip,
                true, where))
         return false;
+    if (where.kind == Placement::Kind::Copy && !texture.path().empty()) {
+        // Clear texels change nothing under any blend: a picture from a file
+        // is drawn (and damages) only around what it shows.
+        PixelBox content = texture.contentBox();
+        PixelBox shown = intersect({content.x0 - part.x0, content.y0 - part.y0, content.x1 - part.x0,
+                                    content.y1 - part.y0},
+                                   {0, 0, part.w, part.h});
+        where.box = intersect(where.box, {where.offsetX + shown.x0, where.offsetY + shown.y0,
+                                          where.offsetX + shown.x1, where.offsetY + shown.y1});
+        if (where.box.empty()) return false;
+    }
     d.box = where.box;
     if (!paint) return true;
 
@@ -634,7 +696,18 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         picture = tinted.get();
     }
     pixman_color_t opacity{0, 0, 0, channel16(d.alpha)};
-    if (where.shifted) {
+    if (where.shifted && where.kind == Placement::Kind::Scale && !(d.alpha < 1)) {
+        // Scaled, at full opacity: from its kept copy once it has one.
+        if (std::shared_ptr<Image> scaled =
+                turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where)) {
+            pixman_op_t op = pixmanOp(d.op);
+            if (op == PIXMAN_OP_OVER && !picture->path().empty() && picture->isOpaque()) op = PIXMAN_OP_SRC;
+            pixman_image_composite32(op, scaled->get(), nullptr, impl_->target.get(), 0, 0, 0, 0, where.box.x0,
+                                     where.box.y0, where.box.width(), where.box.height());
+            return true;
+        }
+    }
+    if (where.shifted && where.kind == Placement::Kind::Turned) {
         // Turned: from its kept copy, with the opacity as a plain mask.
         std::shared_ptr<Image> turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
         if (!turned) return false;
@@ -710,6 +783,16 @@ bool Canvas::runMaskedColor(DrawOp& d, const Texture& mask, bool paint) {
     if (!place(impl_->designToPixels * d.transform * texelsToLocal, w, h, d.clip, false, where)) return false;
     d.box = where.box;
     if (!paint) return true;
+    if (where.kind != Placement::Kind::Copy) {
+        pixman_region32_t region;
+        pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                                  unsigned(where.box.height()));
+        if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
+        bool drawn = drawThroughMask(texture_->pixels(), width_, region, where.box, where.transform, mask,
+                                     c, d.op);
+        pixman_region32_fini(&region);
+        if (drawn) return true;
+    }
     Image solid(pixman_image_create_solid_fill(&c));
     Image shape(wrapTexels(mask, 0, 0, w, h));
     int fromX, fromY;

@@ -82,16 +82,47 @@ PixelBox Texture::changedSince(uint64_t version) const {
     return box;
 }
 
-bool Texture::isOpaque() const {
-    if (opaqueVersion_ != version_) {
-        const size_t count = size_t(width_) * size_t(height_);
-        uint32_t all = 0xff000000u;
-        const uint32_t* p = pixels();
-        for (size_t i = 0; i < count; ++i) all &= p[i];
-        opaque_ = count > 0 && (all & 0xff000000u) == 0xff000000u;
-        opaqueVersion_ = version_;
+namespace {
+
+// Whether every pixel is opaque, and the box of those that are not clear.
+struct PixelSummary {
+    bool opaque = false;
+    PixelBox content;
+};
+
+PixelSummary summarise(const uint32_t* p, int width, int height) {
+    uint32_t all = 0xff000000u;
+    PixelBox box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = p + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) all &= row[x];
+        int x = 0;
+        while (x < width && row[x] == 0) ++x;
+        if (x == width) continue;
+        int last = width;
+        while (row[last - 1] == 0) --last;
+        box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, last), y + 1};
     }
+    return {width > 0 && height > 0 && (all & 0xff000000u) == 0xff000000u, box.empty() ? PixelBox{} : box};
+}
+
+}  // namespace
+
+void Texture::summarisePixels() const {
+    PixelSummary s = summarise(pixels(), width_, height_);
+    opaque_ = s.opaque;
+    content_ = s.content;
+    summaryVersion_ = version_;
+}
+
+bool Texture::isOpaque() const {
+    if (summaryVersion_ != version_) summarisePixels();
     return opaque_;
+}
+
+PixelBox Texture::contentBox() const {
+    if (summaryVersion_ != version_) summarisePixels();
+    return content_;
 }
 
 Ptr<Texture> Texture::fromStraightRGBA(int width, int height, const uint8_t* rgba, int pitch) {
@@ -175,6 +206,8 @@ public:
         png::Header header;
         std::string name;  // as asked for, for an error line
         bool done = false, ok = false;
+        // Worked out here, while the pixels are at hand, not on the frame.
+        PixelSummary summary;
     };
 
     ~Loader() {
@@ -224,6 +257,7 @@ private:
             }
             bool ok = png::decodeInto(job->header, job->pixels);
             job->header.packed = {};
+            if (ok) job->summary = summarise(job->pixels, int(job->header.width), int(job->header.height));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
@@ -279,7 +313,13 @@ void TextureCache::finishLoading() { finishLoadingThrough(nullptr); }
 void TextureCache::finishLoadingThrough(const Texture* texture) {
     while (std::shared_ptr<Loader::Job> job = loader().next()) {
         job->texture->loading_ = false;
-        if (!job->ok) recover(*job->texture, job->name);
+        if (!job->ok) {
+            recover(*job->texture, job->name);
+        } else {
+            job->texture->opaque_ = job->summary.opaque;
+            job->texture->content_ = job->summary.content;
+            job->texture->summaryVersion_ = job->texture->version_;
+        }
         if (job->texture.get() == texture) return;
     }
 }

@@ -59,6 +59,9 @@ public:
     uint64_t serial() const { return serial_; }
     // Whether every pixel is fully opaque (worked out once per version).
     bool isOpaque() const;
+    // The smallest box holding every texel that is not fully transparent
+    // (worked out once per version); empty for a clear picture.
+    PixelBox contentBox() const;
 
 private:
     friend class TextureCache;
@@ -84,8 +87,12 @@ private:
     mutable std::vector<Change> changes_;
     mutable bool spanOpen_ = false;
     mutable bool loading_ = false;  // its pixels are still being decoded
-    mutable uint64_t opaqueVersion_ = ~uint64_t(0);
+    // Whether it is opaque and what is not clear, worked out together once
+    // per version (for a decoded picture, on the loader's thread).
+    void summarisePixels() const;
+    mutable uint64_t summaryVersion_ = ~uint64_t(0);
     mutable bool opaque_ = false;
+    mutable PixelBox content_;
 };
 
 // Premultiplies `count` straight RGBA pixels (bytes r g b a) into packed

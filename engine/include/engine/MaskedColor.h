@@ -1,0 +1,29 @@
+// A solid colour drawn through a picture's alpha, sampled bilinearly: how
+// particles are drawn.
+#pragma once
+
+#include <pixman.h>
+
+#include <cstdint>
+
+#include "engine/Canvas.h"
+#include "engine/Texture.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+// Draws the premultiplied colour `colour` (as pixman's solid fill takes
+// it) through the alpha of `mask`, sampled under `toMask` (pixels of `box`,
+// from its top-left, back to texels; bilinear, transparent outside the
+// picture), into the pixels of `region` of a picture `targetWidth` pixels
+// wide. The pixels are those of pixman's general path for the same call
+// (its fixed-point sample positions, weights and rounding), which
+// interpolates all four channels of the mask and sets up a pipeline for
+// every particle; this takes the alpha alone, skips the samples that miss
+// the picture and blends four pixels at a time: about a third of the time.
+// False, with nothing drawn, for a transform whose positions leave the
+// range pixman steps in.
+bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
+                     const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& colour, BlendOp op);
+
+}  // namespace eng

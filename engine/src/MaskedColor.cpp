@@ -1,0 +1,259 @@
+#include "engine/MaskedColor.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+// Four 8-bit channels times one 8-bit value, rounded as x·a/255.
+inline uint32_t multiplyChannels(uint32_t x, uint32_t a) {
+    uint32_t rb = (x & 0xff00ffu) * a + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    uint32_t ag = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
+    ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// Four 8-bit channels added, each held at 255.
+inline uint32_t addChannels(uint32_t x, uint32_t y) {
+    uint32_t rb = (x & 0xff00ffu) + (y & 0xff00ffu);
+    rb = (rb | (0x1000100u - ((rb >> 8) & 0xff00ffu))) & 0xff00ffu;
+    uint32_t ag = ((x >> 8) & 0xff00ffu) + ((y >> 8) & 0xff00ffu);
+    ag = (ag | (0x1000100u - ((ag >> 8) & 0xff00ffu))) & 0xff00ffu;
+    return rb | (ag << 8);
+}
+
+// The 8-bit colour pixman makes of a solid fill.
+uint32_t solidPixel(const pixman_color_t& c) {
+    return uint32_t(c.alpha >> 8) << 24 | uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 |
+           uint32_t(c.blue >> 8);
+}
+
+// Where a drawn row starts in the mask.
+struct RowStart {
+    int y, x0, x1;
+    pixman_fixed_t u, v;
+};
+
+// A mask's alpha, one byte a texel, with a border of clear texels all
+// round, so the four texels around any sample that can touch the picture
+// are read without a test each.
+struct AlphaPlane {
+    uint64_t serial = 0, version = 0;
+    int width = 0, height = 0;  // the picture's
+    std::vector<uint8_t> alpha;  // (width + 2) x (height + 2)
+};
+
+// The few particle pictures a screen uses, the newest last.
+const AlphaPlane& alphaPlaneOf(const Texture& mask) {
+    constexpr size_t kKept = 8;
+    thread_local std::vector<AlphaPlane> planes;
+    for (auto it = planes.begin(); it != planes.end(); ++it)
+        if (it->serial == mask.serial() && it->version == mask.version() && it->width == mask.width() &&
+            it->height == mask.height()) {
+            if (it + 1 != planes.end()) std::rotate(it, it + 1, planes.end());
+            return planes.back();
+        }
+    if (planes.size() >= kKept) planes.erase(planes.begin());
+    AlphaPlane plane{mask.serial(), mask.version(), mask.width(), mask.height(), {}};
+    const int rowLength = plane.width + 2;
+    plane.alpha.assign(size_t(rowLength) * size_t(plane.height + 2), 0);
+    const uint32_t* texels = mask.pixels();
+    for (int y = 0; y < plane.height; ++y)
+        for (int x = 0; x < plane.width; ++x)
+            plane.alpha[size_t(y + 1) * size_t(rowLength) + size_t(x + 1)] =
+                uint8_t(texels[size_t(y) * size_t(plane.width) + size_t(x)] >> 24);
+    planes.push_back(std::move(plane));
+    return planes.back();
+}
+
+int64_t floorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Narrows [first, last) to the steps k at which start + k·step lies in
+// [lo, hi].
+void stepsWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int& first, int& last) {
+    if (step < 0) {
+        // start - k·|step| in [lo, hi]  <=>  -start + k·|step| in [-hi, -lo]
+        start = -start;
+        step = -step;
+        std::swap(lo, hi);
+        lo = -lo;
+        hi = -hi;
+    }
+    if (step == 0) {
+        if (start < lo || start > hi) last = first;
+        return;
+    }
+    int64_t from = -floorDivide(-(lo - start), step), to = floorDivide(hi - start, step) + 1;
+    first = int(std::max<int64_t>(first, from));
+    last = int(std::min<int64_t>(last, to));
+    if (last < first) last = first;
+}
+
+#ifdef __SSE2__
+// x·a/255 rounded, on 16-bit channels.
+inline __m128i multiply16(__m128i x, __m128i a) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+}
+
+// Each pixel's alpha, 255 - it, in all four of its 16-bit channels.
+inline __m128i inverseAlpha16(__m128i x) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_xor_si128(a, _mm_set1_epi16(0xff));
+}
+
+inline uint32_t twoTexels(const uint8_t* at) {
+    uint16_t pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return uint32_t(pair);
+}
+
+// The same samples and blends as the row loop below, four pixels at a
+// time, from `k` up to the last whole four before `last`; returns where it
+// stopped, with `left` and `top` advanced to match.
+template <BlendOp op>
+int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed_t& top, pixman_fixed_t du,
+              pixman_fixed_t dv, const uint8_t* alpha, int rowLength, uint32_t colour) {
+    if (last - k < 4) return k;
+    const __m128i zero = _mm_setzero_si128(), lowByte = _mm_set1_epi32(0xff), secondByte = _mm_set1_epi32(0xff00);
+    const __m128i weight = _mm_set1_epi32(0x7f), full = _mm_set1_epi32(128);
+    const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+    __m128i lefts = _mm_setr_epi32(left, left + du, left + 2 * du, left + 3 * du);
+    __m128i tops = _mm_setr_epi32(top, top + dv, top + 2 * dv, top + 3 * dv);
+    const __m128i stepX = _mm_set1_epi32(4 * du), stepY = _mm_set1_epi32(4 * dv);
+    alignas(16) int32_t tx[4], ty[4];
+    // Two texels side by side as the two 16-bit halves of a 32-bit lane.
+    auto pairs = [&](__m128i bytes) {
+        return _mm_or_si128(_mm_and_si128(bytes, lowByte), _mm_slli_epi32(_mm_and_si128(bytes, secondByte), 8));
+    };
+    for (; last - k >= 4; k += 4) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(tx), _mm_srai_epi32(lefts, 16));
+        _mm_store_si128(reinterpret_cast<__m128i*>(ty), _mm_srai_epi32(tops, 16));
+        uint32_t up[4], down[4];
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* near = alpha + size_t(ty[i] + 1) * size_t(rowLength) + size_t(tx[i] + 1);
+            up[i] = twoTexels(near);
+            down[i] = twoTexels(near + rowLength);
+        }
+        // In 1/128ths: (128 - w, w) as a 16-bit pair per pixel.
+        __m128i wx = _mm_and_si128(_mm_srai_epi32(lefts, 9), weight);
+        __m128i wy = _mm_and_si128(_mm_srai_epi32(tops, 9), weight);
+        __m128i acrossX = _mm_or_si128(_mm_sub_epi32(full, wx), _mm_slli_epi32(wx, 16));
+        __m128i acrossY = _mm_or_si128(_mm_sub_epi32(full, wy), _mm_slli_epi32(wy, 16));
+        __m128i upper = _mm_madd_epi16(pairs(_mm_setr_epi32(int(up[0]), int(up[1]), int(up[2]), int(up[3]))), acrossX);
+        __m128i lower =
+            _mm_madd_epi16(pairs(_mm_setr_epi32(int(down[0]), int(down[1]), int(down[2]), int(down[3]))), acrossX);
+        // The weights' product in 1/16384ths is the row loop's in 1/65536ths.
+        __m128i m = _mm_srli_epi32(_mm_madd_epi16(_mm_or_si128(upper, _mm_slli_epi32(lower, 16)), acrossY), 14);
+
+        __m128i m16 = _mm_packs_epi32(m, m);
+        m16 = _mm_unpacklo_epi16(m16, m16);
+        __m128i sLow = multiply16(colour16, _mm_unpacklo_epi32(m16, m16));
+        __m128i sHigh = multiply16(colour16, _mm_unpackhi_epi32(m16, m16));
+        __m128i* at = reinterpret_cast<__m128i*>(out + k);
+        __m128i d = _mm_loadu_si128(at);
+        if constexpr (op == BlendOp::Add) {
+            d = _mm_adds_epu8(d, _mm_packus_epi16(sLow, sHigh));
+        } else {
+            __m128i dLow = multiply16(_mm_unpacklo_epi8(d, zero), inverseAlpha16(sLow));
+            __m128i dHigh = multiply16(_mm_unpackhi_epi8(d, zero), inverseAlpha16(sHigh));
+            if constexpr (op == BlendOp::Over) {
+                dLow = _mm_adds_epu8(dLow, sLow);
+                dHigh = _mm_adds_epu8(dHigh, sHigh);
+            }
+            d = _mm_packus_epi16(dLow, dHigh);
+        }
+        _mm_storeu_si128(at, d);
+        lefts = _mm_add_epi32(lefts, stepX);
+        tops = _mm_add_epi32(tops, stepY);
+    }
+    left = _mm_cvtsi128_si32(lefts);
+    top = _mm_cvtsi128_si32(tops);
+    return k;
+}
+#endif
+
+// Four texels around a sample touch the picture only when its top-left one
+// is within a texel of it (the border reads as clear): each row is cut to
+// the samples that do.
+template <BlendOp op>
+void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& rows, const pixman_transform_t& toMask,
+              const AlphaPlane& plane, uint32_t colour) {
+    const pixman_fixed_t du = toMask.matrix[0][0], dv = toMask.matrix[1][0];
+    const int rowLength = plane.width + 2;
+    const uint8_t* alpha = plane.alpha.data();
+    for (const RowStart& row : rows) {
+        // Only the samples whose four texels touch the picture.
+        const pixman_fixed_t left0 = row.u - pixman_fixed_1 / 2, top0 = row.v - pixman_fixed_1 / 2;
+        int first = 0, last = row.x1 - row.x0;
+        stepsWithin(left0, du, -pixman_fixed_1, int64_t(plane.width) * pixman_fixed_1 - 1, first, last);
+        stepsWithin(top0, dv, -pixman_fixed_1, int64_t(plane.height) * pixman_fixed_1 - 1, first, last);
+        uint32_t* out = target + size_t(row.y) * size_t(targetWidth) + row.x0;
+        pixman_fixed_t left = left0 + first * du, top = top0 + first * dv;
+        int k = first;
+#ifdef __SSE2__
+        k = drawFours<op>(out, k, last, left, top, du, dv, alpha, rowLength, colour);
+#endif
+        for (; k < last; ++k, left += du, top += dv) {
+            const uint8_t* near = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
+                                  size_t(pixman_fixed_to_int(left) + 1);
+            // Weighted in 1/128ths, summed in 1/65536ths and rounded down.
+            uint32_t wx = uint32_t((left >> 9) & 0x7f) << 1, wy = uint32_t((top >> 9) & 0x7f) << 1;
+            uint32_t upper = near[0] * (256 - wx) + near[1] * wx;
+            uint32_t lower = near[rowLength] * (256 - wx) + near[rowLength + 1] * wx;
+            uint32_t m = (upper * (256 - wy) + lower * wy) >> 16;
+            if (m == 0) continue;
+            uint32_t s = multiplyChannels(colour, m);
+            uint32_t& d = out[k];
+            if constexpr (op == BlendOp::Over) d = addChannels(multiplyChannels(d, 255 - (s >> 24)), s);
+            if constexpr (op == BlendOp::Add) d = addChannels(d, s);
+            if constexpr (op == BlendOp::Erase) d = multiplyChannels(d, 255 - (s >> 24));
+        }
+    }
+}
+
+}  // namespace
+
+bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
+                     const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& solid, BlendOp op) {
+    const uint32_t colour = solidPixel(solid);
+    int count = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+    // Where each drawn row starts in the mask, worked out before drawing so
+    // that a row out of range leaves the canvas untouched.
+    thread_local std::vector<RowStart> rows;
+    rows.clear();
+    for (int i = 0; i < count; ++i)
+        for (int y = rects[i].y1; y < rects[i].y2; ++y) {
+            pixman_vector_t at{{pixman_int_to_fixed(rects[i].x1 - box.x0) + pixman_fixed_1 / 2,
+                                pixman_int_to_fixed(y - box.y0) + pixman_fixed_1 / 2, pixman_fixed_1}};
+            if (!pixman_transform_point_3d(&toMask, &at)) return false;
+            // pixman steps along a row in 32 bits; rows that would leave
+            // them are left to it.
+            int64_t span = int64_t(rects[i].x2 - rects[i].x1);
+            for (int axis = 0; axis < 2; ++axis) {
+                int64_t end = int64_t(at.vector[axis]) + span * toMask.matrix[axis][0];
+                if (std::abs(end) >= (int64_t(1) << 30) || std::abs(int64_t(at.vector[axis])) >= (int64_t(1) << 30))
+                    return false;
+            }
+            rows.push_back({y, rects[i].x1, rects[i].x2, at.vector[0], at.vector[1]});
+        }
+
+    const AlphaPlane& alpha = alphaPlaneOf(mask);
+    switch (op) {
+        case BlendOp::Over: drawRows<BlendOp::Over>(target, targetWidth, rows, toMask, alpha, colour); break;
+        case BlendOp::Add: drawRows<BlendOp::Add>(target, targetWidth, rows, toMask, alpha, colour); break;
+        case BlendOp::Erase: drawRows<BlendOp::Erase>(target, targetWidth, rows, toMask, alpha, colour); break;
+    }
+    return true;
+}
+
+}  // namespace eng
