@@ -212,19 +212,13 @@ void WeddingView::doneTap(Vec2 p) {
                              eng::Call([this] { LevelComplete(); })));
 }
 
-void WeddingView::settleIcon(int t) {
-    eng::Sprite* icon = panelTool(t);
-    icon->stopAllActions();
-    icon->setScale(1);
-    icon->setPosition(design(toolSpec(t)->slot));
-}
-
 void WeddingView::iconEntered(int t) { panelTool(t)->setOpacity(kOpacityOpen); }
 
 bool WeddingView::divertPick(int t, Vec2) {
     if (t < CeremonyPopups::kFirstTool) return false;
-    settleIcon(t);
     eng::Sprite* icon = panelTool(t);
+    icon->stopAllActions();  // its open pulse gives way to the squeeze
+    icon->setScale(1);
     icon->runAction(squeeze());
     if (t == kShowers) nextShower();
     else popups_->open(t);
@@ -240,7 +234,6 @@ void WeddingView::nextShower() {
 }
 
 void WeddingView::setUpTool(int t, Vec2) {
-    settleIcon(t);
     if (t != kItem) return;
     eng::Sprite* icon = panelTool(t);
     icon->runAction(squeeze());

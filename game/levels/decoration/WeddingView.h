@@ -86,8 +86,6 @@ private:
     int freeGarlandPlace() const;
     void placeGarland(int t, int place);
     void nextShower();
-    // A picked or tapped icon stops its slide in; it lands on its slot.
-    void settleIcon(int t);
 
     std::array<eng::Sprite*, kMandapParts> mandapPart_{};
     std::array<eng::Sprite*, 2> garlandPlace_{};

@@ -168,7 +168,9 @@ void ToolScene::ToolEnter() {
             eng::MoveTo::create(entry.duration, designPoint(spec->slot.x, spec->slot.y))));
         steps.push_back(Squash());
         if (entry.callsBack) steps.push_back(eng::Call([this, t = entry.tool] { iconEntered(t); }));
-        icon->runAction(eng::Sequence::create(std::move(steps)));
+        auto slide = eng::Sequence::create(std::move(steps));
+        slide->setTag(kTagEntrySlide);
+        icon->runAction(slide);
     }
     stageEntered(toolStage);
 }
@@ -212,6 +214,13 @@ bool ToolScene::pick(eng::Vec2 p) {
     eng::Sprite* icon = panelTool(t);
     if (!icon || icon->getOpacity() != kOpacityOpen || !icon->getBoundingBox().containsPoint(p)) return false;
     const ToolSpec& spec = *toolSpec(t);
+    // An icon opened while it still slides in is taken on its slot: stopping
+    // its slide where it is would leave it off its place for the stage.
+    if (icon->getActionByTag(kTagEntrySlide)) {
+        icon->stopActionByTag(kTagEntrySlide);
+        icon->setScale(1);
+        icon->setPosition(designPoint(spec.slot.x, spec.slot.y));
+    }
     TapSound();
     if (spec.popup && popup(spec.popup) && !choiceMade_[size_t(t)]) {
         openPopupFor(t);

@@ -162,6 +162,8 @@ struct ToolSceneSetup {
 class ToolScene : public LevelScene {
 public:
     static constexpr float kExitX = -1000;
+    // The action that slides an icon in to its slot at a stage's start.
+    static constexpr int kTagEntrySlide = 101;
 
     // 1-based; nullptr outside the table (and moveTool for a tap tool).
     eng::Sprite* panelTool(int t) const;
