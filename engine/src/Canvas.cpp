@@ -472,6 +472,20 @@ void Canvas::fill(const PixelBox& box, Color4B straight) {
     texture_->touch(inside);
 }
 
+void Canvas::copyFrom(const Canvas& source, const std::vector<PixelBox>& boxes) {
+    if (source.width_ != width_ || source.height_ != height_ || &source == this) return;
+    for (const PixelBox& b : boxes) {
+        PixelBox inside = intersect(b, impl_->whole);
+        if (inside.empty()) continue;
+        for (int y = inside.y0; y < inside.y1; ++y) {
+            size_t at = size_t(y) * size_t(width_) + size_t(inside.x0);
+            std::memcpy(texture_->pixels() + at, source.pixels() + at, size_t(inside.width()) * sizeof(uint32_t));
+        }
+        blank_ = blank_ && source.blank_;
+        texture_->touch(inside);
+    }
+}
+
 void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
     if (impl_->limited) {
         pixman_region32_fini(&impl_->limit);
@@ -507,6 +521,13 @@ bool DrawOp::sameButPixels(const DrawOp& o) const {
     DrawOp same = o;
     same.textureVersion = textureVersion;
     return sameDrawing(same);
+}
+
+bool DrawOp::hidesAll(const PixelBox& pixels) const {
+    if (!hides || pixels.empty() || intersect(pixels, box) != pixels) return false;
+    if (kind == Kind::Fill) return true;
+    return kind == Kind::Texture && texture &&
+           texture->opaqueOver({pixels.x0 - landX, pixels.y0 - landY, pixels.x1 - landX, pixels.y1 - landY});
 }
 
 size_t DrawOp::hash(bool withVersion) const {
@@ -608,6 +629,7 @@ void Canvas::drawMaskedColor(const Texture& mask, const Affine& toCanvas, Color4
 
 void Canvas::submit(DrawOp& d, const Texture* picture) {
     d.clip = impl_->clip();
+    d.owner = owner_;
     if (!recording_) {
         run(d, picture, true);
         return;
@@ -687,6 +709,10 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         if (where.box.empty()) return false;
     }
     d.box = where.box;
+    // A tint leaves the alpha as it is; only the blend and the opacity decide.
+    d.hides = where.kind == Placement::Kind::Copy && !texture.path().empty() && d.op == BlendOp::Over && !(d.alpha < 1);
+    d.landX = where.offsetX - part.x0;
+    d.landY = where.offsetY - part.y0;
     if (!paint) return true;
 
     Ptr<Texture> tinted;
@@ -751,6 +777,7 @@ bool Canvas::runFill(DrawOp& d, bool paint) {
                                  d.clip);
         if (box.empty()) return false;
         d.box = box;
+        d.hides = c.alpha == 0xffff;
         if (!paint) return true;
         Image solid(pixman_image_create_solid_fill(&c));
         pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), nullptr, impl_->target.get(), 0, 0, 0, 0, box.x0,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -56,23 +57,147 @@ std::vector<bool> longestIncreasing(const std::vector<int>& values) {
 
 }  // namespace
 
+// Marks damaged pixels in square tiles and turns them into a few boxes.
+class SoftwareRenderer::TileMask {
+public:
+    TileMask(int w, int h)
+        : w_(w), h_(h), columns_((w + kTile - 1) / kTile), rows_((h + kTile - 1) / kTile),
+          tiles_(size_t(columns_) * size_t(rows_), 0) {}
+
+    void mark(const PixelBox& b) {
+        int x0 = std::max(b.x0, 0) / kTile, x1 = (std::min(b.x1, w_) + kTile - 1) / kTile;
+        int y0 = std::max(b.y0, 0) / kTile, y1 = (std::min(b.y1, h_) + kTile - 1) / kTile;
+        if (x1 <= x0) return;
+        for (int y = y0; y < y1; ++y)
+            std::fill(tiles_.begin() + y * columns_ + x0, tiles_.begin() + y * columns_ + x1, uint8_t(1));
+    }
+    // Marks the tiles of `b` but those that a later call than `call` hides
+    // (`hiddenBy`: per tile, the last call that hides all of it, or -1).
+    void mark(const PixelBox& b, int call, const std::vector<int>& hiddenBy) {
+        int x0 = std::max(b.x0, 0) / kTile, x1 = (std::min(b.x1, w_) + kTile - 1) / kTile;
+        int y0 = std::max(b.y0, 0) / kTile, y1 = (std::min(b.y1, h_) + kTile - 1) / kTile;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                size_t t = size_t(y) * size_t(columns_) + size_t(x);
+                if (hiddenBy[t] <= call) tiles_[t] = 1;
+            }
+    }
+
+    // The runs of tiles that `call` hides all of: those wholly inside its
+    // box (a tile at the frame's edge ends there) under its opaque pixels.
+    std::vector<TileRun> hiddenRuns(const DrawOp& d) const {
+        std::vector<TileRun> runs;
+        if (!d.hides) return runs;
+        int x0 = (d.box.x0 + kTile - 1) / kTile, y0 = (d.box.y0 + kTile - 1) / kTile;
+        int x1 = d.box.x1 >= w_ ? columns_ : d.box.x1 / kTile, y1 = d.box.y1 >= h_ ? rows_ : d.box.y1 / kTile;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                PixelBox tile{x * kTile, y * kTile, std::min((x + 1) * kTile, w_), std::min((y + 1) * kTile, h_)};
+                if (!d.hidesAll(tile)) continue;
+                if (!runs.empty() && runs.back().y == y && runs.back().x1 == x) ++runs.back().x1;
+                else runs.push_back({y, x, x + 1});
+            }
+        return runs;
+    }
+
+    // Per tile, the last call that hides all of it (-1: none), from each
+    // call's runs.
+    std::vector<int> hiddenBy(const std::vector<std::vector<TileRun>>& runs) const {
+        std::vector<int> by(tiles_.size(), -1);
+        for (size_t i = 0; i < runs.size(); ++i)
+            for (const TileRun& r : runs[i])
+                std::fill(by.begin() + r.y * columns_ + r.x0, by.begin() + r.y * columns_ + r.x1, int(i));
+        return by;
+    }
+
+    // Each patch of touching tiles becomes its bounding box, and boxes that
+    // overlap merge: a few large boxes clip every call far faster than many
+    // small ones, and redrawing a pixel that did not change is harmless.
+    // `whole` is set, and nothing returned, when they cover most of the frame.
+    std::vector<PixelBox> boxes(bool& whole) {
+        whole = false;
+        std::vector<PixelBox> boxes;
+        std::vector<int> pending;
+        for (int start = 0; start < columns_ * rows_; ++start) {
+            if (tiles_[size_t(start)] != 1) continue;
+            PixelBox b{start % columns_, start / columns_, start % columns_ + 1, start / columns_ + 1};
+            tiles_[size_t(start)] = 2;
+            pending.assign(1, start);
+            while (!pending.empty()) {
+                int t = pending.back();
+                pending.pop_back();
+                int x = t % columns_, y = t / columns_;
+                b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= columns_ || ny >= rows_) continue;
+                        uint8_t& n = tiles_[size_t(ny * columns_ + nx)];
+                        if (n != 1) continue;
+                        n = 2;
+                        pending.push_back(ny * columns_ + nx);
+                    }
+            }
+            boxes.push_back(b);
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < boxes.size() && !merged; ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const PixelBox &a = boxes[i], &b = boxes[j];
+                    if (a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1) continue;
+                    boxes[i] = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                    boxes.erase(boxes.begin() + long(j));
+                    merged = true;
+                    break;
+                }
+        }
+        long area = 0;
+        for (PixelBox& b : boxes) {
+            b = {b.x0 * kTile, b.y0 * kTile, std::min(b.x1 * kTile, w_), std::min(b.y1 * kTile, h_)};
+            area += long(b.width()) * b.height();
+        }
+        if (double(area) >= kWholeShare * double(w_) * double(h_)) {
+            whole = true;
+            return {};
+        }
+        return boxes;
+    }
+
+private:
+    int w_, h_, columns_, rows_;
+    std::vector<uint8_t> tiles_;
+};
+
+// For each call of this frame, the last frame's call it is (-1: none);
+// `kept` those of the pairs that stay in the same order, and `newerPixels`
+// the pairs that draw a newer version of the same picture. `lastKept` and
+// `now` give the same from the last frame's side.
+struct SoftwareRenderer::Matching {
+    std::vector<int> matched;
+    std::vector<bool> kept, newerPixels;
+    std::vector<bool> lastKept;
+    std::vector<int> now;
+};
+
 SoftwareRenderer::SoftwareRenderer() = default;
 SoftwareRenderer::~SoftwareRenderer() = default;
 
-std::vector<PixelBox> SoftwareRenderer::damage(const std::vector<DrawOp>& calls, bool& whole) const {
-    whole = false;
+SoftwareRenderer::Matching SoftwareRenderer::match(const std::vector<DrawOp>& calls) const {
     // Each new call takes the first unused identical call of the last frame;
     // of those pairs, the longest run in the same order stays as it was.
     std::unordered_map<size_t, std::vector<int>> lastByHash;
     for (size_t i = 0; i < lastCalls_.size(); ++i) lastByHash[lastCalls_[i].hash()].push_back(int(i));
-    std::vector<int> matched(calls.size(), -1);
+    Matching m;
+    m.matched.assign(calls.size(), -1);
+    m.newerPixels.assign(calls.size(), false);
     std::vector<bool> taken(lastCalls_.size(), false);
     for (size_t i = 0; i < calls.size(); ++i) {
         auto it = lastByHash.find(calls[i].hash());
         if (it == lastByHash.end()) continue;
         for (int k : it->second)
             if (!taken[size_t(k)] && lastCalls_[size_t(k)].sameDrawing(calls[i])) {
-                matched[i] = k;
+                m.matched[i] = k;
                 taken[size_t(k)] = true;
                 break;
             }
@@ -80,93 +205,93 @@ std::vector<PixelBox> SoftwareRenderer::damage(const std::vector<DrawOp>& calls,
     // A call left over that draws a newer version of a picture a left-over
     // call of the last frame drew, the same way, changed only where the
     // picture did (a render texture drawn into).
-    std::vector<bool> newerPixels(calls.size(), false);
     std::unordered_map<size_t, std::vector<int>> lastByPlace;
     for (size_t i = 0; i < lastCalls_.size(); ++i)
         if (!taken[i] && lastCalls_[i].kind != DrawOp::Kind::Fill) lastByPlace[lastCalls_[i].hash(false)].push_back(int(i));
     for (size_t i = 0; i < calls.size() && !lastByPlace.empty(); ++i) {
-        if (matched[i] >= 0 || !calls[i].texture) continue;
+        if (m.matched[i] >= 0 || !calls[i].texture) continue;
         auto it = lastByPlace.find(calls[i].hash(false));
         if (it == lastByPlace.end()) continue;
         for (int k : it->second)
             if (!taken[size_t(k)] && calls[i].sameButPixels(lastCalls_[size_t(k)])) {
-                matched[i] = k;
+                m.matched[i] = k;
                 taken[size_t(k)] = true;
-                newerPixels[i] = true;
+                m.newerPixels[i] = true;
                 break;
             }
     }
-    std::vector<bool> kept = longestIncreasing(matched);
-    std::vector<bool> lastKept(lastCalls_.size(), false);
+    m.kept = longestIncreasing(m.matched);
+    m.lastKept.assign(lastCalls_.size(), false);
+    m.now.assign(lastCalls_.size(), -1);
     for (size_t i = 0; i < calls.size(); ++i)
-        if (kept[i]) lastKept[size_t(matched[i])] = true;
-
-    const int w = frame_->width(), h = frame_->height();
-    const int columns = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
-    std::vector<uint8_t> tiles(size_t(columns) * size_t(rows), 0);
-    auto mark = [&](const PixelBox& b) {
-        int x0 = std::max(b.x0, 0) / kTile, x1 = (std::min(b.x1, w) + kTile - 1) / kTile;
-        int y0 = std::max(b.y0, 0) / kTile, y1 = (std::min(b.y1, h) + kTile - 1) / kTile;
-        for (int y = y0; y < y1; ++y)
-            std::fill(tiles.begin() + y * columns + x0, tiles.begin() + y * columns + std::max(x0, x1), uint8_t(1));
-    };
-    for (size_t i = 0; i < calls.size(); ++i) {
-        if (!kept[i]) mark(calls[i].box);
-        else if (newerPixels[i])
-            mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(matched[i])].textureVersion)));
-    }
-    for (size_t i = 0; i < lastCalls_.size(); ++i)
-        if (!lastKept[i]) mark(lastCalls_[i].box);
-
-    // Each patch of touching tiles becomes its bounding box, and boxes that
-    // overlap merge: a few large boxes clip every call far faster than many
-    // small ones, and redrawing a pixel that did not change is harmless.
-    std::vector<PixelBox> boxes;
-    std::vector<int> pending;
-    for (int start = 0; start < columns * rows; ++start) {
-        if (tiles[size_t(start)] != 1) continue;
-        PixelBox b{start % columns, start / columns, start % columns + 1, start / columns + 1};
-        tiles[size_t(start)] = 2;
-        pending.assign(1, start);
-        while (!pending.empty()) {
-            int t = pending.back();
-            pending.pop_back();
-            int x = t % columns, y = t / columns;
-            b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
-                    uint8_t& n = tiles[size_t(ny * columns + nx)];
-                    if (n != 1) continue;
-                    n = 2;
-                    pending.push_back(ny * columns + nx);
-                }
+        if (m.kept[i]) {
+            m.lastKept[size_t(m.matched[i])] = true;
+            m.now[size_t(m.matched[i])] = int(i);
         }
-        boxes.push_back(b);
+    return m;
+}
+
+size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Matching& m) {
+    // A node counts as changing from the second frame in a row that it
+    // changes, and for a while after it last did: a single change (a picture
+    // swapped, an item shown) is cheaper drawn into the backdrop than taking
+    // everything above it out of the backdrop and back.
+    constexpr uint64_t kStillChanging = 30;
+    auto changed = [this](uintptr_t owner) {
+        OwnerHistory& h = owners_[owner];
+        if (h.lastChange == frameIndex_) return;
+        if (h.lastChange + 1 == frameIndex_) h.changingUntil = frameIndex_ + kStillChanging;
+        h.lastChange = frameIndex_;
+    };
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (!m.kept[i] || m.newerPixels[i]) changed(calls[i].owner);
+    for (size_t j = 0; j < lastCalls_.size(); ++j)
+        if (!m.lastKept[j]) changed(lastCalls_[j].owner);
+
+    size_t settled = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        OwnerHistory& h = owners_[calls[i].owner];
+        h.lastSeen = frameIndex_;
+        if (settled == calls.size() && h.changingUntil > frameIndex_) settled = i;
     }
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < boxes.size() && !merged; ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j) {
-                const PixelBox &a = boxes[i], &b = boxes[j];
-                if (a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1) continue;
-                boxes[i] = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-                boxes.erase(boxes.begin() + long(j));
-                merged = true;
-                break;
-            }
+    // Nodes gone for a while are forgotten.
+    constexpr uint64_t kForgetAfter = 600;
+    if (frameIndex_ % 256 == 0)
+        for (auto it = owners_.begin(); it != owners_.end();)
+            it = it->second.lastSeen + kForgetAfter < frameIndex_ ? owners_.erase(it) : std::next(it);
+    return settled;
+}
+
+void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
+    const int w = frame_->width(), h = frame_->height();
+    bool whole = !m;
+    std::vector<PixelBox> boxes;
+    if (m) {
+        // The backdrop changes where one of its calls, then or now, is not
+        // matched by one in the same order, and where a call joins or leaves
+        // it.
+        TileMask mask(w, h);
+        for (size_t i = 0; i < count; ++i) {
+            if (!m->kept[i] || size_t(m->matched[i]) >= lastBackdropCalls_) mask.mark(calls[i].box);
+            else if (m->newerPixels[i])
+                mask.mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)));
+        }
+        for (size_t j = 0; j < lastBackdropCalls_ && j < lastCalls_.size(); ++j)
+            if (!m->lastKept[j] || size_t(m->now[j]) >= count) mask.mark(lastCalls_[j].box);
+        boxes = mask.boxes(whole);
     }
-    long area = 0;
-    for (PixelBox& b : boxes) {
-        b = {b.x0 * kTile, b.y0 * kTile, std::min(b.x1 * kTile, w), std::min(b.y1 * kTile, h)};
-        area += long(b.width()) * b.height();
+    const PixelBox all{0, 0, w, h};
+    bool covered = count > 0 && coversOpaquely(calls.front(), all);
+    if (whole) {
+        if (!covered) backdrop_->clear(kBackground);
+        for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
+    } else if (!boxes.empty()) {
+        backdrop_->limitTo(&boxes);
+        if (!covered)
+            for (const PixelBox& b : boxes) backdrop_->fill(b, kBackground);
+        for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
+        backdrop_->limitTo(nullptr);
     }
-    if (double(area) >= kWholeShare * double(w) * double(h)) {
-        whole = true;
-        return {};
-    }
-    return boxes;
 }
 
 void SoftwareRenderer::drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls) {
@@ -182,37 +307,74 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
     float scale = director.getScaleX();
     if (!frame_ || frame_->width() != w || frame_->height() != h || frame_->unitScale() != scale) {
         frame_ = std::make_unique<Canvas>(w, h, scale);
+        backdrop_.reset();
         haveLast_ = false;
     }
     releaseUnusedTintedCopies();
+    ++frameIndex_;
 
     std::vector<DrawOp> calls;
     frame_->record(&calls);
     visit(scene, *frame_, {});
     frame_->record(nullptr);
+    frame_->setOwner(0);
 
     const PixelBox all{0, 0, w, h};
-    bool whole = !tracking_ || !haveLast_;
-    std::vector<PixelBox> boxes;
-    if (!whole) boxes = damage(calls, whole);
-    if (whole) {
+    if (!tracking_) {
+        // Everything drawn whole, as it would be with no damage tracking at
+        // all; the backdrop is built again when tracking comes back.
         drawWhole(*frame_, calls);
         changed_ = true;
         redrawn_ = long(w) * h;
-    } else if (boxes.empty()) {
-        changed_ = false;
-        redrawn_ = 0;
+        backdrop_.reset();
+        backdropCalls_ = 0;
     } else {
-        frame_->limitTo(&boxes);
-        bool covered = !calls.empty() && coversOpaquely(calls.front(), all);
-        redrawn_ = 0;
-        for (const PixelBox& b : boxes) {
-            if (!covered) frame_->fill(b, kBackground);
-            redrawn_ += long(b.width()) * b.height();
+        std::optional<Matching> m;
+        if (haveLast_ && backdrop_) m = match(calls);
+        size_t settled = m ? settledCalls(calls, *m) : calls.size();
+        if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
+        updateBackdrop(calls, m ? &*m : nullptr, settled);
+
+        // What each call hides: the same as last frame for a call that
+        // stayed as it was.
+        TileMask tiles(w, h);
+        std::vector<std::vector<TileRun>> hiding(calls.size());
+        for (size_t i = 0; i < calls.size(); ++i)
+            hiding[i] = m && m->kept[i] && !m->newerPixels[i] && size_t(m->matched[i]) < lastHiding_.size()
+                            ? std::move(lastHiding_[size_t(m->matched[i])])
+                            : tiles.hiddenRuns(calls[i]);
+        std::vector<int> hiddenBy = tiles.hiddenBy(hiding);
+
+        bool whole = !m;
+        std::vector<PixelBox> boxes;
+        if (m) {
+            // A change hidden under an opaque picture drawn after it, in
+            // the frame it is made in or left, changes no pixel.
+            TileMask& mask = tiles;
+            for (size_t i = 0; i < calls.size(); ++i) {
+                if (!m->kept[i]) mask.mark(calls[i].box, int(i), hiddenBy);
+                else if (m->newerPixels[i])
+                    mask.mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)),
+                              int(i), hiddenBy);
+            }
+            for (size_t j = 0; j < lastCalls_.size(); ++j)
+                if (!m->lastKept[j]) mask.mark(lastCalls_[j].box, int(j), lastHiddenBy_);
+            boxes = mask.boxes(whole);
         }
-        for (const DrawOp& d : calls) frame_->replay(d);
-        frame_->limitTo(nullptr);
-        changed_ = true;
+        if (whole) boxes.assign(1, all);
+        changed_ = !boxes.empty();
+        redrawn_ = 0;
+        for (const PixelBox& b : boxes) redrawn_ += long(b.width()) * b.height();
+        if (changed_) {
+            frame_->copyFrom(*backdrop_, boxes);
+            if (!whole) frame_->limitTo(&boxes);
+            for (size_t i = settled; i < calls.size(); ++i) frame_->replay(calls[i]);
+            frame_->limitTo(nullptr);
+        }
+        backdropCalls_ = settled;
+        lastBackdropCalls_ = settled;
+        lastHiddenBy_ = std::move(hiddenBy);
+        lastHiding_ = std::move(hiding);
     }
 
     // What is kept must not hold the pictures; the next frame hears of
@@ -271,6 +433,7 @@ void SoftwareRenderer::visit(Node* node, Canvas& canvas, const DrawState& parent
     if (clipped) canvas.pushClip(view->viewRectUnder(own.transform));
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) visit(children[i].get(), canvas, forChildren);
+    canvas.setOwner(reinterpret_cast<uintptr_t>(node));
     node->draw(canvas, own);
     for (; i < children.size(); ++i) visit(children[i].get(), canvas, forChildren);
     if (clipped) canvas.popClip();

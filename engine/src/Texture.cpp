@@ -84,10 +84,12 @@ PixelBox Texture::changedSince(uint64_t version) const {
 
 namespace {
 
-// Whether every pixel is opaque, and the box of those that are not clear.
+// Whether every pixel is opaque, the box of those that are not clear, and
+// which blocks are opaque (for a picture that is neither wholly).
 struct PixelSummary {
     bool opaque = false;
     PixelBox content;
+    std::shared_ptr<const OpaqueBlocks> blocks;
 };
 
 PixelSummary summarise(const uint32_t* p, int width, int height) {
@@ -103,16 +105,64 @@ PixelSummary summarise(const uint32_t* p, int width, int height) {
         while (row[last - 1] == 0) --last;
         box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, last), y + 1};
     }
-    return {width > 0 && height > 0 && (all & 0xff000000u) == 0xff000000u, box.empty() ? PixelBox{} : box};
+    PixelSummary s{width > 0 && height > 0 && (all & 0xff000000u) == 0xff000000u, box.empty() ? PixelBox{} : box, {}};
+    if (!s.opaque && !s.content.empty()) s.blocks = OpaqueBlocks::of(p, width, height, s.content);
+    return s;
 }
 
 }  // namespace
+
+std::shared_ptr<const OpaqueBlocks> OpaqueBlocks::of(const uint32_t* p, int width, int height, const PixelBox& content) {
+    auto blocks = std::make_shared<OpaqueBlocks>();
+    const int columns = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide;
+    blocks->columns = columns;
+    blocks->rows = rows;
+    // Only blocks inside what is not clear can be opaque.
+    std::vector<uint8_t> opaque(size_t(columns) * size_t(rows), 0);
+    const int bx0 = content.x0 / kSide, bx1 = (content.x1 + kSide - 1) / kSide;
+    std::vector<uint32_t> rowAll(static_cast<size_t>(columns), 0u);
+    for (int by = content.y0 / kSide; by * kSide < content.y1; ++by) {
+        std::fill(rowAll.begin() + bx0, rowAll.begin() + bx1, 0xff000000u);
+        for (int y = by * kSide; y < std::min(height, (by + 1) * kSide); ++y) {
+            const uint32_t* row = p + size_t(y) * size_t(width);
+            for (int bx = bx0; bx < bx1; ++bx) {
+                uint32_t a = 0xff000000u;
+                for (int x = bx * kSide; x < std::min(width, (bx + 1) * kSide); ++x) a &= row[x];
+                rowAll[size_t(bx)] &= a;
+            }
+        }
+        for (int bx = bx0; bx < bx1; ++bx)
+            opaque[size_t(by) * size_t(columns) + size_t(bx)] = (rowAll[size_t(bx)] & 0xff000000u) == 0xff000000u;
+    }
+    blocks->seeThroughAbove.assign(size_t(columns + 1) * size_t(rows + 1), 0);
+    auto at = [&](int x, int y) -> uint32_t& { return blocks->seeThroughAbove[size_t(y) * size_t(columns + 1) + size_t(x)]; };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (opaque[size_t(y) * size_t(columns) + size_t(x)] ? 0 : 1);
+    return blocks;
+}
+
+bool OpaqueBlocks::allOpaque(const PixelBox& texels, int width, int height) const {
+    PixelBox t{std::max(texels.x0, 0), std::max(texels.y0, 0), std::min(texels.x1, width), std::min(texels.y1, height)};
+    if (t.empty() || t != texels) return false;
+    const int x0 = t.x0 / kSide, y0 = t.y0 / kSide, x1 = (t.x1 + kSide - 1) / kSide, y1 = (t.y1 + kSide - 1) / kSide;
+    auto at = [this](int x, int y) { return seeThroughAbove[size_t(y) * size_t(columns + 1) + size_t(x)]; };
+    return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) == 0;
+}
 
 void Texture::summarisePixels() const {
     PixelSummary s = summarise(pixels(), width_, height_);
     opaque_ = s.opaque;
     content_ = s.content;
+    opaqueBlocks_ = std::move(s.blocks);
     summaryVersion_ = version_;
+}
+
+bool Texture::opaqueOver(const PixelBox& texels) const {
+    if (summaryVersion_ != version_) summarisePixels();
+    if (texels.empty() || texels.x0 < 0 || texels.y0 < 0 || texels.x1 > width_ || texels.y1 > height_) return false;
+    if (opaque_) return true;
+    return opaqueBlocks_ && opaqueBlocks_->allOpaque(texels, width_, height_);
 }
 
 bool Texture::isOpaque() const {
@@ -318,6 +368,7 @@ void TextureCache::finishLoadingThrough(const Texture* texture) {
         } else {
             job->texture->opaque_ = job->summary.opaque;
             job->texture->content_ = job->summary.content;
+            job->texture->opaqueBlocks_ = job->summary.blocks;
             job->texture->summaryVersion_ = job->texture->version_;
         }
         if (job->texture.get() == texture) return;

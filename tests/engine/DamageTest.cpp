@@ -270,6 +270,171 @@ TEST_F(DamageTest, EveryFrameEqualsAWholeRedraw) {
     }
 }
 
+// A picture as the cache gives it (from a file): opaque but for a clear
+// square hole in its middle of `hole` texels a side.
+Ptr<Texture> filePicture(int w, int h, uint8_t hue, int hole = 0) {
+    auto t = ramp(w, h, hue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& p = t->pixels()[size_t(y) * size_t(w) + size_t(x)];
+            bool inHole = std::abs(2 * x + 1 - w) < hole && std::abs(2 * y + 1 - h) < hole;
+            p = inHole ? 0 : p | 0xff000000u;
+        }
+    t->setPath("picture.png");
+    return t;
+}
+
+// Layers that stay put over and under things that keep changing, which
+// start and stop: every frame still equals a whole redraw while the still
+// layers move into and out of the kept backdrop, and changes hidden under
+// opaque pictures (or no longer hidden) are judged right.
+TEST_F(DamageTest, ChangesUnderAndOverStillLayersEqualAWholeRedraw) {
+    const Case cases[] = {
+        {"a changing node under still layers that starts and stops",
+         [](Scene& s) {
+             auto low = spriteAt(ramp(20, 20, 200), 30, 30);
+             low->setName("low");
+             s.addChild(low, 1);
+             auto veil = spriteAt(ramp(kW, kH, 90), kW / 2.0f, kH / 2.0f);
+             veil->setOpacity(120);
+             s.addChild(veil, 2);
+             s.addChild(spriteAt(filePicture(60, 50, 30, 20), 100, 60), 3);
+             auto top = spriteAt(ramp(12, 12, 10), 20, 100);
+             top->setName("top");
+             s.addChild(top, 4);
+         },
+         [](Scene& s, int i) {
+             Node* low = byName(s, "low");
+             if (i < 40 || (i >= 80 && i < 90)) low->setPosition(30 + float(i % 37) * 2.3f, 30 + float(i % 11));
+             if (i == 60) static_cast<Sprite*>(low)->setTexture(ramp(24, 16, 60));
+             if (i >= 50 && i < 70) byName(s, "top")->setPosition(20 + float(i) * 0.7f, 100);
+             if (i == 100) byName(s, "top")->setVisible(false);
+         }},
+        {"moving under an opaque picture that is taken away, faded, shifted and tinted",
+         [](Scene& s) {
+             auto under = spriteAt(ramp(14, 14, 180), 60, 60);
+             under->setName("under");
+             under->runAction(RepeatForever::create(MoveBy::create(0.4f, {9.3f, 5.1f})));
+             s.addChild(under, 1);
+             auto cover = spriteAt(filePicture(100, 80, 20, 16), 80, 60);
+             cover->setName("cover");
+             s.addChild(cover, 2);
+         },
+         [](Scene& s, int i) {
+             Node* under = byName(s, "under");
+             if (under->getPositionX() > 110) under->setPosition(50, 40);
+             Node* cover = byName(s, "cover");
+             if (i == 30) cover->setVisible(false);
+             if (i == 40) cover->setVisible(true);
+             if (i == 50) cover->setOpacity(128);
+             if (i == 60) cover->setOpacity(255);
+             if (i == 70) cover->setPosition(80.5f, 60);
+             if (i == 80) cover->setPosition(80, 60);
+             if (i == 85) cover->setPosition(86, 62);
+             if (i == 90) static_cast<Sprite*>(cover)->setColor({200, 120, 40});
+             if (i == 100) cover->setScale(0.9f);
+         }},
+    };
+    for (const Case& c : cases) {
+        partial = changedFrames = 0;
+        play(c, 120);
+        EXPECT_GT(partial, 0) << c.name << ": no frame was drawn in part";
+    }
+}
+
+// A change wholly under an opaque picture drawn after it changes no pixel
+// and redraws nothing; once it shows, or the picture over it lets it show
+// through, it is redrawn.
+TEST_F(DamageTest, ChangeHiddenUnderAnOpaquePictureRedrawsNothing) {
+    auto scene = sceneWithBackground();
+    auto dot = spriteAt(ramp(6, 6, 100), 48, 48);
+    scene->addChild(dot, 1);
+    // On whole tiles: pixels 16 to 80 across, 32 to 96 down.
+    auto cover = spriteAt(filePicture(64, 64, 50), 48, 56);
+    scene->addChild(cover, 2);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+
+    dot->setPosition(50, 45);
+    renderer.drawFrame(scene);
+    EXPECT_FALSE(renderer.lastFrameChanged());
+    EXPECT_EQ(renderer.lastRedrawnPixels(), 0);
+
+    // Half out from under the cover's edge (x 16 to 80).
+    dot->setPosition(80, 45);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged());
+    EXPECT_GT(renderer.lastRedrawnPixels(), 0);
+
+    dot->setPosition(50, 45);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged()) << "the part that showed must be drawn over again";
+
+    // What hides is itself redrawn where it changes: moved by whole
+    // pixels, or another picture in its place.
+    cover->setPosition(54, 50);
+    renderer.drawFrame(scene);
+    cover->setPosition(48, 56);
+    renderer.drawFrame(scene);
+    static_cast<Sprite*>(cover.get())->setTexture(filePicture(64, 64, 220));
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastRedrawnPixels(), 64 * 64);
+
+    cover->setOpacity(250);
+    renderer.drawFrame(scene);
+    dot->setPosition(52, 47);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged()) << "a faded cover lets the change show through";
+
+    // The same under a picture with no file behind it: its pixels may
+    // change at any time, so it is not taken to hide anything.
+    cover->setOpacity(255);
+    auto drawn = ramp(64, 64, 50);
+    for (int i = 0; i < 64 * 64; ++i) drawn->pixels()[i] |= 0xff000000u;
+    static_cast<Sprite*>(cover.get())->setTexture(drawn);
+    renderer.drawFrame(scene);
+    dot->setPosition(50, 45);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged());
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
+// The still calls beneath the lowest node that keeps changing are drawn
+// from the kept backdrop; a node that changes once takes nothing out of it,
+// and once the changing stops everything goes back in.
+TEST_F(DamageTest, StillCallsUnderWhatKeepsChangingComeFromTheBackdrop) {
+    auto scene = sceneWithBackground();
+    for (int i = 0; i < 3; ++i) scene->addChild(spriteAt(ramp(30, 30, uint8_t(40 * i)), 30.0f + 40 * i, 60), 1);
+    auto mover = spriteAt(ramp(10, 10, 200), 20, 20);
+    scene->addChild(mover, 2);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropCalls(), 5u);
+
+    for (int i = 1; i <= 5; ++i) {
+        mover->setPosition(20.0f + 3 * i, 20);
+        renderer.drawFrame(scene);
+    }
+    EXPECT_EQ(renderer.lastBackdropCalls(), 4u) << "the background and the three still pictures";
+
+    // Changing once, low down: drawn into the backdrop, nothing taken out.
+    static_cast<Sprite*>(scene->getChildren()[1].get())->setTexture(ramp(30, 30, 250));
+    mover->setPosition(40, 20);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropCalls(), 4u);
+
+    // Still for long enough: the mover goes back into the backdrop.
+    for (int i = 0; i < 40; ++i) renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropCalls(), 5u);
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // The same, with the director's scale of a frame twice the design size.
 TEST_F(DamageTest, ScaledFrameEqualsAWholeRedraw) {
     director().setDesignResolutionSize(kW / 2.0f, kH / 2.0f, ResolutionPolicy::FixedWidth);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -189,6 +190,55 @@ TEST_F(TextureTest, SpriteWithoutPictureHasNoSize) {
     EXPECT_EQ(guard->getTexture(), nullptr);
     EXPECT_EQ(guard->getContentSize(), Size(0, 0));
     EXPECT_EQ(guard->getAnchorPoint(), Vec2(0.5f, 0.5f));
+}
+
+// Which boxes of a picture are wholly opaque, told in blocks of 8 texels a
+// side: never yes for a box with a texel that is not, for a picture made
+// in memory or decoded from a file on the loader's thread alike.
+TEST_F(TextureTest, OpaqueOverAnswersNeverYesForASeeThroughTexel) {
+    constexpr int kW = 40, kH = 24;
+    std::vector<Rgba> straight(size_t(kW) * kH, Rgba{90, 140, 200, 255});
+    for (int y = 0; y < kH; ++y) straight[size_t(y) * kW + 20] = {90, 140, 200, 0};  // a clear column
+    straight[size_t(5) * kW + 30] = {90, 140, 200, 254};                             // one texel barely see-through
+    SDL_Surface* surface = straightSurface(kW, kH, straight);
+    ASSERT_NE(surface, nullptr);
+    std::string path = (assets.dir() / "holes.png").string();
+    ASSERT_EQ(IMG_SavePNG(surface, path.c_str()), 0);
+    SDL_FreeSurface(surface);
+    auto decoded = TextureCache::get().addImage("holes.png");
+    ASSERT_NE(decoded, nullptr);
+    auto made = make<Texture>(kW, kH);
+    std::copy(decoded->pixels(), decoded->pixels() + kW * kH, made->pixels());
+    made->touch();
+
+    struct Case {
+        PixelBox texels;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {{0, 0, 16, 24}, true},     // the first two columns of blocks
+        {{0, 0, 17, 24}, false},    // reaches the block with the clear column
+        {{20, 0, 21, 1}, false},    // the clear column itself
+        {{24, 8, 40, 24}, true},    // under the barely see-through texel
+        {{24, 0, 40, 8}, false},    // its block
+        {{3, 2, 9, 11}, true},      // not on block edges
+        {{30, 0, 41, 8}, false},    // past the picture's edge
+        {{-1, 0, 8, 8}, false},
+        {{4, 4, 4, 8}, false},      // empty
+    };
+    for (const Texture* t : {decoded.get(), made.get()})
+        for (const Case& c : cases)
+            EXPECT_EQ(t->opaqueOver(c.texels), c.opaque)
+                << (t == made.get() ? "made: " : "decoded: ") << c.texels.x0 << "," << c.texels.y0 << " to "
+                << c.texels.x1 << "," << c.texels.y1;
+
+    // Changed pixels are asked again.
+    made->pixels()[2 * kW + 2] = 0;
+    made->touch();
+    EXPECT_FALSE(made->opaqueOver({0, 0, 16, 24}));
+    EXPECT_TRUE(made->opaqueOver({8, 8, 16, 24}));
+    auto clear = make<Texture>(16, 16);
+    EXPECT_FALSE(clear->opaqueOver({0, 0, 8, 8}));
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ struct DrawOp {
     bool flipX = false, flipY = false;
     PixelBox clip;
     PixelBox box;  // the pixels the call can change, inside `clip`
+    // What made the call (the node, as a number): which calls keep changing
+    // is told from it. Never part of what the call draws.
+    uintptr_t owner = 0;
+    // Worked out with the box: whether the call replaces what is under its
+    // opaque pixels (a solid fill, or a picture from a file at full opacity
+    // on whole pixels), and for a picture, where its texel (0, 0) lands.
+    bool hides = false;
+    int landX = 0, landY = 0;
+    // Whether every pixel of `pixels` (inside the box) is drawn opaquely
+    // by the call, so that nothing drawn before it shows there.
+    bool hidesAll(const PixelBox& pixels) const;
 
     bool sameDrawing(const DrawOp& o) const;
     // The same call drawn from a newer version of the same picture (a
@@ -101,8 +112,12 @@ public:
     // While a list is given, drawing calls are kept in it (those that can
     // show something) instead of drawn; nullptr draws again.
     void record(std::vector<DrawOp>* into) { recording_ = into; }
+    // Calls made from here on are marked as made by `owner`.
+    void setOwner(uintptr_t owner) { owner_ = owner; }
     // Draws a kept call, under the clip it was recorded with.
     void replay(const DrawOp& op);
+    // Copies the pixels of `boxes` from a canvas of the same size.
+    void copyFrom(const Canvas& source, const std::vector<PixelBox>& boxes);
     // The pixels of this canvas a recorded call (still holding its
     // picture) can draw differently when only the texels `changed` of its
     // picture changed; within the call's box.
@@ -138,6 +153,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<DrawOp>* recording_ = nullptr;
+    uintptr_t owner_ = 0;
     bool blank_ = true;
     int width_, height_;
     float unitScale_;

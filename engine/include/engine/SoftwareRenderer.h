@@ -5,11 +5,19 @@
 // recorded first and compared with the last frame's, and the calls that
 // differ (moved, recoloured, added, removed, reordered, a picture whose
 // pixels changed) mark their old and new pixels, in tiles, as damaged. Only
-// the damage is cleared and drawn again; a frame with none is left as it
-// was. The result is the same, pixel for pixel, as drawing the whole frame.
+// the damage is drawn again; a frame with none is left as it was.
+//
+// Most of a screen is layers that stay put under a few things that keep
+// changing (particles, a held tool, a slide). The calls beneath the lowest
+// node that keeps changing are kept flattened in a picture of their own,
+// the backdrop, itself brought up to date only where its calls changed; the
+// damage then costs one copy from the backdrop and the calls above it.
+// The result is the same, pixel for pixel, as drawing the whole frame.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Canvas.h"
@@ -40,6 +48,8 @@ public:
     long lastRedrawnPixels() const { return redrawn_; }
     // Frames whose damaged and whole drawings differed, while checking.
     int mismatchedFrames() const { return mismatches_; }
+    // How many of the last frame's calls were drawn from the backdrop.
+    size_t lastBackdropCalls() const { return backdropCalls_; }
 
     // Draws `node` and its subtree, `parent` being what its parent is drawn
     // with. A hidden node and its subtree draw nothing, and so does the
@@ -54,15 +64,39 @@ public:
     static long differingPixels(const Canvas& a, const Canvas& b, int* firstX = nullptr, int* firstY = nullptr);
 
 private:
-    // The damage between the last frame's calls and `calls`, as boxes of
-    // whole tiles; `whole` is set when it covers most of the frame.
-    std::vector<PixelBox> damage(const std::vector<DrawOp>& calls, bool& whole) const;
+    struct Matching;
+    class TileMask;
+    struct TileRun {
+        int y, x0, x1;
+    };
+    // Which of this frame's calls are the last frame's, unchanged.
+    Matching match(const std::vector<DrawOp>& calls) const;
+    // Notes which nodes changed this frame; returns how many leading calls
+    // come from nodes that have not kept changing (the backdrop's calls).
+    size_t settledCalls(const std::vector<DrawOp>& calls, const Matching& m);
+    // Brings the backdrop to this frame's first `count` calls.
+    void updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count);
     void drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls);
     void check(Scene* scene);
 
+    // Of each node that made calls: the last frame it changed in, and until
+    // which frame it counts as changing.
+    struct OwnerHistory {
+        uint64_t lastChange = 0, changingUntil = 0, lastSeen = 0;
+    };
+
     std::unique_ptr<Canvas> frame_;
+    std::unique_ptr<Canvas> backdrop_;
     std::unique_ptr<Canvas> checkFrame_;
     std::vector<DrawOp> lastCalls_;
+    // Per tile of the last frame, the last of its calls that hid all of it,
+    // and each call's hidden tiles as runs (y, x0, x1).
+    std::vector<int> lastHiddenBy_;
+    std::vector<std::vector<TileRun>> lastHiding_;
+    size_t lastBackdropCalls_ = 0;
+    std::unordered_map<uintptr_t, OwnerHistory> owners_;
+    uint64_t frameIndex_ = 0;
+    size_t backdropCalls_ = 0;
     bool haveLast_ = false;
     bool tracking_ = true;
     bool checking_ = false;

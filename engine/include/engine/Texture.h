@@ -13,6 +13,17 @@
 
 namespace eng {
 
+// Which square blocks of a picture are fully opaque, as running sums of the
+// blocks that are not, so any run of blocks is asked at once.
+struct OpaqueBlocks {
+    static constexpr int kSide = 8;
+    int columns = 0, rows = 0;
+    // (columns + 1) x (rows + 1): see-through blocks above and left of each corner.
+    std::vector<uint32_t> seeThroughAbove;
+    static std::shared_ptr<const OpaqueBlocks> of(const uint32_t* pixels, int width, int height, const PixelBox& content);
+    bool allOpaque(const PixelBox& texels, int width, int height) const;
+};
+
 class Texture : public Ref {
 public:
     // Transparent.
@@ -62,6 +73,11 @@ public:
     // The smallest box holding every texel that is not fully transparent
     // (worked out once per version); empty for a clear picture.
     PixelBox contentBox() const;
+    // Whether every texel of `texels` is fully opaque (worked out once per
+    // version, in blocks: a block with one see-through texel counts as
+    // see-through, so the answer may be no for an opaque box, never yes for
+    // one that is not).
+    bool opaqueOver(const PixelBox& texels) const;
 
 private:
     friend class TextureCache;
@@ -93,6 +109,7 @@ private:
     mutable uint64_t summaryVersion_ = ~uint64_t(0);
     mutable bool opaque_ = false;
     mutable PixelBox content_;
+    mutable std::shared_ptr<const OpaqueBlocks> opaqueBlocks_;
 };
 
 // Premultiplies `count` straight RGBA pixels (bytes r g b a) into packed
