@@ -90,6 +90,12 @@ public:
         if (!d.hides) return runs;
         int x0 = (d.box.x0 + kTile - 1) / kTile, y0 = (d.box.y0 + kTile - 1) / kTile;
         int x1 = d.box.x1 >= w_ ? columns_ : d.box.x1 / kTile, y1 = d.box.y1 >= h_ ? rows_ : d.box.y1 / kTile;
+        if (x1 <= x0) return runs;
+        // Wholly opaque: every tile inside, with no texel asked.
+        if (d.kind == DrawOp::Kind::Fill || (d.texture && d.texture->isOpaque())) {
+            for (int y = y0; y < y1; ++y) runs.push_back({y, x0, x1});
+            return runs;
+        }
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 PixelBox tile{x * kTile, y * kTile, std::min((x + 1) * kTile, w_), std::min((y + 1) * kTile, h_)};
@@ -366,7 +372,11 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         redrawn_ = 0;
         for (const PixelBox& b : boxes) redrawn_ += long(b.width()) * b.height();
         if (changed_) {
-            frame_->copyFrom(*backdrop_, boxes);
+            // A backdrop of no calls holds only the background: filled
+            // straight, or not at all under an opaque first picture.
+            if (settled > 0) frame_->copyFrom(*backdrop_, boxes);
+            else if (calls.empty() || !coversOpaquely(calls.front(), all))
+                for (const PixelBox& b : boxes) frame_->fill(b, kBackground);
             if (!whole) frame_->limitTo(&boxes);
             for (size_t i = settled; i < calls.size(); ++i) frame_->replay(calls[i]);
             frame_->limitTo(nullptr);
