@@ -192,39 +192,49 @@ SoftwareRenderer::~SoftwareRenderer() = default;
 SoftwareRenderer::Matching SoftwareRenderer::match(const std::vector<DrawOp>& calls) const {
     // Each new call takes the first unused identical call of the last frame;
     // of those pairs, the longest run in the same order stays as it was.
-    std::unordered_map<size_t, std::vector<int>> lastByHash;
-    for (size_t i = 0; i < lastCalls_.size(); ++i) lastByHash[lastCalls_[i].hash()].push_back(int(i));
+    // The last frame's calls by hash, in a sorted list (a frame has a few
+    // hundred calls: no map's allocations).
+    using Keyed = std::pair<size_t, int>;
+    auto byKey = [](const Keyed& a, const Keyed& b) { return a < b; };
+    std::vector<Keyed> lastByHash(lastCalls_.size());
+    for (size_t i = 0; i < lastCalls_.size(); ++i) lastByHash[i] = {lastCalls_[i].hash(), int(i)};
+    std::sort(lastByHash.begin(), lastByHash.end(), byKey);
     Matching m;
     m.matched.assign(calls.size(), -1);
     m.newerPixels.assign(calls.size(), false);
     std::vector<bool> taken(lastCalls_.size(), false);
     for (size_t i = 0; i < calls.size(); ++i) {
-        auto it = lastByHash.find(calls[i].hash());
-        if (it == lastByHash.end()) continue;
-        for (int k : it->second)
+        const size_t h = calls[i].hash();
+        for (auto it = std::lower_bound(lastByHash.begin(), lastByHash.end(), Keyed{h, -1}, byKey);
+             it != lastByHash.end() && it->first == h; ++it) {
+            int k = it->second;
             if (!taken[size_t(k)] && lastCalls_[size_t(k)].sameDrawing(calls[i])) {
                 m.matched[i] = k;
                 taken[size_t(k)] = true;
                 break;
             }
+        }
     }
     // A call left over that draws a newer version of a picture a left-over
     // call of the last frame drew, the same way, changed only where the
     // picture did (a render texture drawn into).
-    std::unordered_map<size_t, std::vector<int>> lastByPlace;
+    std::vector<Keyed> lastByPlace;
     for (size_t i = 0; i < lastCalls_.size(); ++i)
-        if (!taken[i] && lastCalls_[i].kind != DrawOp::Kind::Fill) lastByPlace[lastCalls_[i].hash(false)].push_back(int(i));
+        if (!taken[i] && lastCalls_[i].kind != DrawOp::Kind::Fill) lastByPlace.push_back({lastCalls_[i].hash(false), int(i)});
+    std::sort(lastByPlace.begin(), lastByPlace.end(), byKey);
     for (size_t i = 0; i < calls.size() && !lastByPlace.empty(); ++i) {
         if (m.matched[i] >= 0 || !calls[i].texture) continue;
-        auto it = lastByPlace.find(calls[i].hash(false));
-        if (it == lastByPlace.end()) continue;
-        for (int k : it->second)
+        const size_t h = calls[i].hash(false);
+        for (auto it = std::lower_bound(lastByPlace.begin(), lastByPlace.end(), Keyed{h, -1}, byKey);
+             it != lastByPlace.end() && it->first == h; ++it) {
+            int k = it->second;
             if (!taken[size_t(k)] && calls[i].sameButPixels(lastCalls_[size_t(k)])) {
                 m.matched[i] = k;
                 taken[size_t(k)] = true;
                 m.newerPixels[i] = true;
                 break;
             }
+        }
     }
     m.kept = longestIncreasing(m.matched);
     m.lastKept.assign(lastCalls_.size(), false);
@@ -320,6 +330,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
     ++frameIndex_;
 
     std::vector<DrawOp> calls;
+    calls.reserve(lastCalls_.size() + 16);
     frame_->record(&calls);
     visit(scene, *frame_, {});
     frame_->record(nullptr);
