@@ -106,6 +106,20 @@ public:
         return runs;
     }
 
+    // Whether every tile `b` touches is hidden by a call after `call` and
+    // before `before`: what the call draws there is drawn over.
+    bool drawnOver(const PixelBox& b, int call, const std::vector<int>& hiddenBy, int before) const {
+        int x0 = std::max(b.x0, 0) / kTile, x1 = (std::min(b.x1, w_) + kTile - 1) / kTile;
+        int y0 = std::max(b.y0, 0) / kTile, y1 = (std::min(b.y1, h_) + kTile - 1) / kTile;
+        if (x1 <= x0 || y1 <= y0) return false;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                int by = hiddenBy[size_t(y) * size_t(columns_) + size_t(x)];
+                if (by <= call || by >= before) return false;
+            }
+        return true;
+    }
+
     // Per tile, the last call that hides all of it (-1: none), from each
     // call's runs.
     std::vector<int> hiddenBy(const std::vector<std::vector<TileRun>>& runs) const {
@@ -389,7 +403,8 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             else if (calls.empty() || !coversOpaquely(calls.front(), all))
                 for (const PixelBox& b : boxes) frame_->fill(b, kBackground);
             if (!whole) frame_->limitTo(&boxes);
-            for (size_t i = settled; i < calls.size(); ++i) frame_->replay(calls[i]);
+            for (size_t i = settled; i < calls.size(); ++i)
+                if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) frame_->replay(calls[i]);
             frame_->limitTo(nullptr);
         }
         backdropCalls_ = settled;
