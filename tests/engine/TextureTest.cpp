@@ -6,7 +6,6 @@
 
 #include <string>
 
-
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 

@@ -1,0 +1,216 @@
+// Random runs of changes over pictures from files (opaque, holed, with
+// see-through specks) and made in memory, fills, a render texture drawn
+// into and a scroll view, with quiet stretches in which nodes go back into
+// the renderer's backdrop: every frame drawn through the damage must equal
+// the same frame drawn whole. Seeded, so a failure names a run to replay.
+#include "EngineFixture.h"
+#include "Pixels.h"
+
+#include <random>
+#include <string>
+
+#include "engine/FileUtils.h"
+#include "engine/RenderTexture.h"
+#include "engine/ScrollView.h"
+#include "engine/SoftwareRenderer.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+using namespace eng;
+
+namespace {
+
+struct Rng {
+    std::mt19937 g;
+    explicit Rng(unsigned s) : g(s) {}
+    int in(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(g) < p; }
+};
+
+// How the runs are made: mixed pictures; large, mostly opaque ones of even
+// sizes, so that much is hidden; mixed, on a frame twice the design size.
+enum class Mode { Mixed, MostlyOpaque, Scaled };
+
+Ptr<Texture> picture(Rng& r, int w, int h, bool file, Mode mode) {
+    if (mode == Mode::MostlyOpaque) {
+        w = std::min(2 * (w / 2) + 20, 150);
+        h = std::min(2 * (h / 2) + 16, 110);
+    }
+    auto t = make<Texture>(w, h);
+    int kind = mode == Mode::MostlyOpaque ? (r.chance(0.6) ? 0 : r.in(1, 2)) : r.in(0, 3);
+    int hx = r.in(0, w - 1), hy = r.in(0, h - 1), hw = r.in(1, w), hh = r.in(1, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int a = 255;
+            if (kind == 1 && x >= hx && x < hx + hw && y >= hy && y < hy + hh) a = 0;
+            if (kind == 2 && r.chance(0.01)) a = 254;
+            if (kind == 3) a = r.chance(0.5) ? 255 : r.in(0, 255);
+            int red = (x * 37 + y * 11) % 256 * a / 255, green = (x * 5 + y * 71) % 256 * a / 255;
+            t->pixels()[size_t(y) * size_t(w) + size_t(x)] = pack({red, green, 90 * a / 255, a});
+        }
+    if (file) t->setPath("picture.png");
+    return t;
+}
+
+class DamageRandomTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        FileUtils::get().setAssetRoot(WEDDING_ASSET_DIR);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        TextureCache::get().removeAllTextures();
+    }
+    void playRuns(Mode mode, int seeds);
+};
+
+void DamageRandomTest::playRuns(Mode mode, int seeds) {
+    for (int seed = 1; seed <= seeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Rng r{unsigned(seed)};
+        int W = r.in(0, 1) ? 160 : 157, H = r.in(0, 1) ? 120 : 101;
+        director().setFrameSize({float(W), float(H)});
+        if (mode == Mode::Scaled) director().setDesignResolutionSize(W / 2.0f, H / 2.0f, ResolutionPolicy::FixedWidth);
+        auto scene = Scene::create();
+        if (r.chance(0.7)) {
+            auto bg = Sprite::createWithTexture(picture(r, W, H, true, mode));
+            bg->setPosition(W / 2.0f, H / 2.0f);
+            scene->addChild(bg, -10);
+        }
+        auto view = ScrollView::create({70, 50});
+        view->setPosition(float(r.in(0, 60)), float(r.in(0, 50)));
+        view->setContentSize({70, 200});
+        scene->addChild(view, 3);
+        auto rt = RenderTexture::create(r.in(20, 90), r.in(20, 70));
+        rt->setPosition(float(r.in(0, W)), float(r.in(0, H)));
+        scene->addChild(rt, r.in(0, 6));
+        std::vector<Ptr<Node>> nodes;
+        std::vector<Ptr<Texture>> pictures;
+        for (int k = 0; k < 8; ++k) pictures.push_back(picture(r, r.in(4, 72), r.in(4, 60), r.chance(0.8), mode));
+        for (int k = 0; k < 12; ++k) {
+            Ptr<Node> n;
+            if (r.chance(0.2)) {
+                Color4B c{uint8_t(r.in(0, 255)), uint8_t(r.in(0, 255)), uint8_t(r.in(0, 255)), uint8_t(r.chance(0.7) ? 255 : r.in(1, 254))};
+                n = LayerColor::create(c, float(r.in(5, 80)), float(r.in(5, 60)));
+            } else {
+                n = Sprite::createWithTexture(pictures[size_t(r.in(0, 7))]);
+            }
+            n->setPosition(float(r.in(0, W)), float(r.in(0, H)));
+            (r.chance(0.2) ? static_cast<Node*>(view.get()) : scene.get())->addChild(n, r.in(-2, 6));
+            nodes.push_back(n);
+        }
+        runScene(scene);
+        SoftwareRenderer renderer;
+        std::vector<int> busy(nodes.size(), 0);
+        for (int f = 0; f < 300; ++f) {
+            // Stretches in which only a few keep changing.
+            bool quiet = mode == Mode::MostlyOpaque ? (f / 45) % 2 == 1 : (f / 40) % 3 == 2;
+            for (size_t k = 0; k < nodes.size(); ++k) {
+                Node* n = nodes[k].get();
+                if (busy[k] > 0) {
+                    --busy[k];
+                    n->setPosition(n->getPositionX() + float(r.in(-3, 3)), n->getPositionY() + float(r.in(-2, 2)));
+                    continue;
+                }
+                if (quiet && k > 1) continue;
+                if (!r.chance(0.08)) continue;
+                auto* s = dynamic_cast<Sprite*>(n);
+                switch (r.in(0, 16)) {
+                    case 0: n->setPosition(float(r.in(0, W)), float(r.in(0, H))); break;
+                    case 1: n->setPosition(n->getPositionX() + 0.5f, n->getPositionY()); break;
+                    case 2: n->setVisible(!n->isVisible()); break;
+                    case 3: n->setLocalZOrder(r.in(-2, 6)); break;
+                    case 4: n->setOpacity(r.chance(0.5) ? 255 : r.in(100, 254)); break;
+                    case 5: n->setColor({uint8_t(r.in(0, 255)), 255, uint8_t(r.in(0, 255))}); break;
+                    case 6: if (s) s->setTexture(pictures[size_t(r.in(0, 7))].get()); break;
+                    case 7: {
+                        // Texels of a picture changed in memory, told with a touch.
+                        Texture& t = *pictures[size_t(r.in(0, 7))];
+                        int x0 = r.in(0, t.width() - 1), y0 = r.in(0, t.height() - 1);
+                        int x1 = std::min(t.width(), x0 + r.in(1, 12)), y1 = std::min(t.height(), y0 + r.in(1, 12));
+                        int a = r.chance(0.5) ? 255 : r.in(0, 254);
+                        for (int y = y0; y < y1; ++y)
+                            for (int x = x0; x < x1; ++x)
+                                t.pixels()[size_t(y) * size_t(t.width()) + size_t(x)] = pack({a / 2, a / 3, a, a});
+                        t.touch({x0, y0, x1, y1});
+                        break;
+                    }
+                    case 8: busy[k] = r.in(2, 50); break;
+                    case 9: if (s) s->setFlippedX(!s->isFlippedX()); break;
+                    case 10: n->setRotation(r.chance(0.5) ? 0.0f : float(r.in(0, 359))); break;
+                    case 11: n->setScale(r.chance(0.5) ? 1.0f : float(r.in(5, 20)) / 10); break;
+                    case 12: {
+                        Ptr<Node> keep = nodes[k];
+                        keep->removeFromParent();
+                        (r.chance(0.3) ? static_cast<Node*>(view.get()) : scene.get())->addChild(keep, r.in(-2, 6));
+                        break;
+                    }
+                    case 13: if (s) s->setBlendFunc(r.chance(0.5) ? BlendFunc{blend::kOne, blend::kOne} : BlendFunc{blend::kOne, blend::kOneMinusSrcAlpha}); break;
+                    case 14: view->setContentOffset({0, -float(r.in(0, 150))}); break;
+                    case 15: n->setPositionY(n->getPositionY() + 16); break;
+                    case 16: n->setPositionX(float(r.in(0, W / 16)) * 16); break;
+                }
+            }
+            if (r.chance(0.15)) {
+                auto brush = Sprite::createWithTexture(pictures[size_t(r.in(0, 7))]);
+                brush->setPosition(float(r.in(0, 90)), float(r.in(0, 70)));
+                rt->begin();
+                rt->visit(brush);
+                rt->end();
+            }
+            if (r.chance(0.01)) renderer.setDamageTracking(false);
+            if (r.chance(0.05)) renderer.setDamageTracking(true);
+            if (r.chance(0.004)) {
+                W = W == 160 ? 157 : 160;
+                director().setFrameSize({float(W), float(H)});
+            }
+            frames(1);
+            Scene* running = director().getRunningScene();
+            renderer.drawFrame(running);
+            Canvas whole(renderer.frame()->width(), renderer.frame()->height(), director().getScaleX());
+            whole.clear({0, 0, 0, 255});
+            SoftwareRenderer::visit(running, whole, {});
+            int x = -1, y = -1;
+            long differing = SoftwareRenderer::differingPixels(*renderer.frame(), whole, &x, &y);
+            ASSERT_EQ(differing, 0) << "frame " << f << ", first at (" << x << ", " << y << ")";
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(DamageRandomTest, MixedPicturesEqualAWholeRedraw) { playRuns(Mode::Mixed, 30); }
+TEST_F(DamageRandomTest, MostlyOpaquePicturesEqualAWholeRedraw) { playRuns(Mode::MostlyOpaque, 15); }
+TEST_F(DamageRandomTest, ScaledFrameEqualsAWholeRedraw) { playRuns(Mode::Scaled, 10); }
+
+// Every box of random pictures: opaqueOver never says yes over a texel
+// with alpha below 255, and says yes somewhere.
+TEST(OpaqueBlocksTest, NeverYesOverASeeThroughTexel) {
+    long yes = 0;
+    for (unsigned seed = 1; seed < 300; ++seed) {
+        Rng r{seed};
+        int w = r.in(1, 27), h = r.in(1, 27);
+        auto t = make<Texture>(w, h);
+        double p = r.chance(0.5) ? 0.002 : 0.05;
+        for (int i = 0; i < w * h; ++i) {
+            int a = r.chance(p) ? r.in(0, 254) : 255;
+            if (r.chance(0.1) && i % w < 3) a = 0;
+            t->pixels()[i] = uint32_t(a) << 24 | uint32_t(a / 2);
+        }
+        t->touch();
+        for (int y0 = -1; y0 <= h; ++y0)
+            for (int y1 = y0; y1 <= h + 1; ++y1)
+                for (int x0 = -1; x0 <= w; ++x0)
+                    for (int x1 = x0; x1 <= w + 1; ++x1) {
+                        bool truth = x0 >= 0 && y0 >= 0 && x1 <= w && y1 <= h && x1 > x0 && y1 > y0;
+                        for (int y = std::max(y0, 0); truth && y < y1; ++y)
+                            for (int x = std::max(x0, 0); truth && x < x1; ++x)
+                                truth = (t->pixels()[y * w + x] >> 24) == 255;
+                        bool said = t->opaqueOver({x0, y0, x1, y1});
+                        ASSERT_FALSE(said && !truth) << seed << ": " << x0 << "," << y0 << " " << x1 << "," << y1;
+                        yes += said;
+                    }
+    }
+    EXPECT_GT(yes, 0);
+}
