@@ -553,6 +553,32 @@ Affine texelsToLocalOf(const TexelPart& part, bool flipX, bool flipY) {
     return {flipX ? -1.0f : 1.0f, 0, 0, flipY ? 1.0f : -1.0f, flipX ? float(part.w) : 0, flipY ? 0 : float(part.h)};
 }
 
+// An erase through a scaled picture takes only its alpha (and its
+// opacity): sampled by hand with pixman's positions, weights and rounding,
+// as pixman's general path would, which fetches all four channels and
+// takes several times as long (a brush stroke stamps hundreds of them).
+// False, with nothing drawn, where pixman has to draw it.
+bool eraseThroughAlpha(uint32_t* target, int targetWidth, const pixman_region32_t* limit, const Texture& picture,
+                       const TexelPart& part, const Placement& where, float alpha) {
+    // The pixels the transform counts from.
+    PixelBox origin = where.box;
+    if (where.shifted)
+        origin = {where.whole.x0 + where.shiftX, where.whole.y0 + where.shiftY, where.whole.x1 + where.shiftX,
+                  where.whole.y1 + where.shiftY};
+    // Black through the picture is the picture's alpha; an opacity below 1
+    // is the plain mask pixman would multiply it by.
+    pixman_color_t through{0, 0, 0, alpha < 1 ? channel16(alpha) : uint16_t(0xffff)};
+    pixman_region32_t region;
+    pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                              unsigned(where.box.height()));
+    if (limit) pixman_region32_intersect(&region, &region, limit);
+    PixelBox texels{part.x0, part.y0, part.x0 + part.w, part.y0 + part.h};
+    bool drawn = drawThroughMask(target, targetWidth, region, origin, where.transform, picture, through,
+                                 BlendOp::Erase, Edges::Extend, &texels);
+    pixman_region32_fini(&region);
+    return drawn;
+}
+
 // A texture the caller made on the stack has no count to hold it by; a
 // kept call draws a counted copy of it.
 Ptr<const Texture> holdable(const Texture& t) {
@@ -688,6 +714,11 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     }
     d.box = where.box;
     if (!paint) return true;
+
+    if (d.op == BlendOp::Erase && where.kind == Placement::Kind::Scale &&
+        eraseThroughAlpha(texture_->pixels(), width_, impl_->limited ? &impl_->limit : nullptr, texture, part, where,
+                          d.alpha))
+        return true;
 
     Ptr<Texture> tinted;
     const Texture* picture = &texture;

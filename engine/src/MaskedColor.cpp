@@ -37,40 +37,50 @@ uint32_t solidPixel(const pixman_color_t& c) {
            uint32_t(c.blue >> 8);
 }
 
-// Where a drawn row starts in the mask.
+// Where a drawn row starts in the mask, and the samples of it that touch
+// the picture (`first` to `last`, counted from x0).
 struct RowStart {
     int y, x0, x1;
     pixman_fixed_t u, v;
+    int first, last;
 };
 
-// A mask's alpha, one byte a texel, with a border of clear texels all
-// round, so the four texels around any sample that can touch the picture
-// are read without a test each.
+// A mask's alpha, one byte a texel, with a border all round (clear, or its
+// edge texels again when its edges extend), so the four texels around any
+// sample that can touch the picture are read without a test each.
 struct AlphaPlane {
     uint64_t serial = 0, version = 0;
-    int width = 0, height = 0;  // the picture's
+    int textureWidth = 0, textureHeight = 0;
+    PixelBox part;
+    Edges edges = Edges::Clear;
+    int width = 0, height = 0;  // the part's
     std::vector<uint8_t> alpha;  // (width + 2) x (height + 2)
 };
 
-// The few particle pictures a screen uses, the newest last.
-const AlphaPlane& alphaPlaneOf(const Texture& mask) {
+// The few particle and brush pictures a screen uses, the newest last.
+const AlphaPlane& alphaPlaneOf(const Texture& mask, const PixelBox& part, Edges edges) {
     constexpr size_t kKept = 8;
     thread_local std::vector<AlphaPlane> planes;
     for (auto it = planes.begin(); it != planes.end(); ++it)
-        if (it->serial == mask.serial() && it->version == mask.version() && it->width == mask.width() &&
-            it->height == mask.height()) {
+        if (it->serial == mask.serial() && it->version == mask.version() && it->textureWidth == mask.width() &&
+            it->textureHeight == mask.height() && it->part == part && it->edges == edges) {
             if (it + 1 != planes.end()) std::rotate(it, it + 1, planes.end());
             return planes.back();
         }
     if (planes.size() >= kKept) planes.erase(planes.begin());
-    AlphaPlane plane{mask.serial(), mask.version(), mask.width(), mask.height(), {}};
+    AlphaPlane plane{mask.serial(), mask.version(), mask.width(), mask.height(), part, edges,
+                     part.width(),  part.height(),  {}};
     const int rowLength = plane.width + 2;
     plane.alpha.assign(size_t(rowLength) * size_t(plane.height + 2), 0);
     const uint32_t* texels = mask.pixels();
-    for (int y = 0; y < plane.height; ++y)
-        for (int x = 0; x < plane.width; ++x)
+    for (int y = -1; y <= plane.height; ++y)
+        for (int x = -1; x <= plane.width; ++x) {
+            const bool inside = x >= 0 && y >= 0 && x < plane.width && y < plane.height;
+            if (!inside && edges == Edges::Clear) continue;
+            const int tx = part.x0 + std::clamp(x, 0, plane.width - 1), ty = part.y0 + std::clamp(y, 0, plane.height - 1);
             plane.alpha[size_t(y + 1) * size_t(rowLength) + size_t(x + 1)] =
-                uint8_t(texels[size_t(y) * size_t(plane.width) + size_t(x)] >> 24);
+                uint8_t(texels[size_t(ty) * size_t(mask.width()) + size_t(tx)] >> 24);
+        }
     planes.push_back(std::move(plane));
     return planes.back();
 }
@@ -135,6 +145,16 @@ int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed
         return _mm_or_si128(_mm_and_si128(bytes, lowByte), _mm_slli_epi32(_mm_and_si128(bytes, secondByte), 8));
     };
     for (; last - k >= 4; k += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(out + k);
+        if constexpr (op == BlendOp::Erase) {
+            // Erased pixels stay erased: along a stroke most of each stamp
+            // falls where the last ones left nothing.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), zero)) == 0xffff) {
+                lefts = _mm_add_epi32(lefts, stepX);
+                tops = _mm_add_epi32(tops, stepY);
+                continue;
+            }
+        }
         _mm_store_si128(reinterpret_cast<__m128i*>(tx), _mm_srai_epi32(lefts, 16));
         _mm_store_si128(reinterpret_cast<__m128i*>(ty), _mm_srai_epi32(tops, 16));
         uint32_t up[4], down[4];
@@ -158,7 +178,6 @@ int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed
         m16 = _mm_unpacklo_epi16(m16, m16);
         __m128i sLow = multiply16(colour16, _mm_unpacklo_epi32(m16, m16));
         __m128i sHigh = multiply16(colour16, _mm_unpackhi_epi32(m16, m16));
-        __m128i* at = reinterpret_cast<__m128i*>(out + k);
         __m128i d = _mm_loadu_si128(at);
         if constexpr (op == BlendOp::Add) {
             d = _mm_adds_epu8(d, _mm_packus_epi16(sLow, sHigh));
@@ -182,8 +201,8 @@ int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed
 #endif
 
 // Four texels around a sample touch the picture only when its top-left one
-// is within a texel of it (the border reads as clear): each row is cut to
-// the samples that do.
+// is within a texel of it (the border reads as clear or as the edge): the
+// rows come cut to the samples that do.
 template <BlendOp op>
 void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& rows, const pixman_transform_t& toMask,
               const AlphaPlane& plane, uint32_t colour) {
@@ -191,11 +210,8 @@ void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& ro
     const int rowLength = plane.width + 2;
     const uint8_t* alpha = plane.alpha.data();
     for (const RowStart& row : rows) {
-        // Only the samples whose four texels touch the picture.
         const pixman_fixed_t left0 = row.u - pixman_fixed_1 / 2, top0 = row.v - pixman_fixed_1 / 2;
-        int first = 0, last = row.x1 - row.x0;
-        stepsWithin(left0, du, -pixman_fixed_1, int64_t(plane.width) * pixman_fixed_1 - 1, first, last);
-        stepsWithin(top0, dv, -pixman_fixed_1, int64_t(plane.height) * pixman_fixed_1 - 1, first, last);
+        const int first = row.first, last = row.last;
         uint32_t* out = target + size_t(row.y) * size_t(targetWidth) + row.x0;
         pixman_fixed_t left = left0 + first * du, top = top0 + first * dv;
         int k = first;
@@ -223,8 +239,14 @@ void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& ro
 }  // namespace
 
 bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
-                     const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& solid, BlendOp op) {
+                     const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& solid, BlendOp op,
+                     Edges edges, const PixelBox* part) {
+    const PixelBox sampled = part ? *part : PixelBox{0, 0, mask.width(), mask.height()};
+    if (sampled.empty() || sampled.x0 < 0 || sampled.y0 < 0 || sampled.x1 > mask.width() ||
+        sampled.y1 > mask.height())
+        return false;
     const uint32_t colour = solidPixel(solid);
+    const pixman_fixed_t du = toMask.matrix[0][0], dv = toMask.matrix[1][0];
     int count = 0;
     const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
     // Where each drawn row starts in the mask, worked out before drawing so
@@ -244,10 +266,18 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
                 if (std::abs(end) >= (int64_t(1) << 30) || std::abs(int64_t(at.vector[axis])) >= (int64_t(1) << 30))
                     return false;
             }
-            rows.push_back({y, rects[i].x1, rects[i].x2, at.vector[0], at.vector[1]});
+            // Only the samples whose four texels touch the picture.
+            const pixman_fixed_t left0 = at.vector[0] - pixman_fixed_1 / 2, top0 = at.vector[1] - pixman_fixed_1 / 2;
+            int first = 0, last = int(span);
+            stepsWithin(left0, du, -pixman_fixed_1, int64_t(sampled.width()) * pixman_fixed_1 - 1, first, last);
+            stepsWithin(top0, dv, -pixman_fixed_1, int64_t(sampled.height()) * pixman_fixed_1 - 1, first, last);
+            // Extended edges reach every sample: the border holds them
+            // only within a texel.
+            if (edges == Edges::Extend && (first != 0 || last != int(span))) return false;
+            rows.push_back({y, rects[i].x1, rects[i].x2, at.vector[0], at.vector[1], first, last});
         }
 
-    const AlphaPlane& alpha = alphaPlaneOf(mask);
+    const AlphaPlane& alpha = alphaPlaneOf(mask, sampled, edges);
     switch (op) {
         case BlendOp::Over: drawRows<BlendOp::Over>(target, targetWidth, rows, toMask, alpha, colour); break;
         case BlendOp::Add: drawRows<BlendOp::Add>(target, targetWidth, rows, toMask, alpha, colour); break;
