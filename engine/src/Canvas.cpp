@@ -553,6 +553,39 @@ Affine texelsToLocalOf(const TexelPart& part, bool flipX, bool flipY) {
     return {flipX ? -1.0f : 1.0f, 0, 0, flipY ? 1.0f : -1.0f, flipX ? float(part.w) : 0, flipY ? 0 : float(part.h)};
 }
 
+// A picture of one pixel all over (a dimming layer) lands, copied or
+// scaled with hard edges, as that pixel on every pixel it covers: drawn as
+// a solid colour, tinted and faded as pixman would the picture (its fade a
+// plain mask, rounded the same way), several times faster than a
+// full-screen picture composited pixel by pixel.
+void drawUniform(pixman_image_t* target, const PixelBox& box, uint32_t pixel, Color3B tint, float alpha,
+                 BlendOp blend) {
+    auto times = [](uint32_t channel, uint32_t by) {
+        uint32_t t = channel * by + 0x80;
+        return ((t >> 8) + t) >> 8;
+    };
+    uint32_t a = pixel >> 24, r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+    if (!isWhite(tint)) {
+        r = div255(r * tint.r);
+        g = div255(g * tint.g);
+        b = div255(b * tint.b);
+    }
+    if (alpha < 1) {
+        const uint32_t fade = channel16(alpha) >> 8;
+        a = times(a, fade);
+        r = times(r, fade);
+        g = times(g, fade);
+        b = times(b, fade);
+    }
+    pixman_op_t op = pixmanOp(blend);
+    if (op == PIXMAN_OP_OVER && a == 255) op = PIXMAN_OP_SRC;
+    // pixman takes a solid colour's top eight bits of each channel.
+    pixman_color_t colour{uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257), uint16_t(a * 257)};
+    Image solid(pixman_image_create_solid_fill(&colour));
+    pixman_image_composite32(op, solid.get(), nullptr, target, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+                             box.height());
+}
+
 // An erase through a scaled picture takes only its alpha (and its
 // opacity): sampled by hand with pixman's positions, weights and rounding,
 // as pixman's general path would, which fetches all four channels and
@@ -715,6 +748,12 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     d.box = where.box;
     if (!paint) return true;
 
+    uint32_t same = 0;
+    if ((where.kind == Placement::Kind::Copy || where.kind == Placement::Kind::Scale) && !texture.path().empty() &&
+        texture.isUniform(same)) {
+        drawUniform(impl_->target.get(), where.box, same, d.tint, d.alpha, d.op);
+        return true;
+    }
     if (d.op == BlendOp::Erase && where.kind == Placement::Kind::Scale &&
         eraseThroughAlpha(texture_->pixels(), width_, impl_->limited ? &impl_->limit : nullptr, texture, part, where,
                           d.alpha))

@@ -62,6 +62,9 @@ public:
     // The smallest box holding every texel that is not fully transparent
     // (worked out once per version); empty for a clear picture.
     PixelBox contentBox() const;
+    // Whether every texel is the same premultiplied pixel, and which
+    // (worked out once per version, with the others).
+    bool isUniform(uint32_t& pixel) const;
 
 private:
     friend class TextureCache;
@@ -93,6 +96,8 @@ private:
     mutable uint64_t summaryVersion_ = ~uint64_t(0);
     mutable bool opaque_ = false;
     mutable PixelBox content_;
+    mutable bool uniform_ = false;
+    mutable uint32_t uniformPixel_ = 0;
 };
 
 // Premultiplies `count` straight RGBA pixels (bytes r g b a) into packed
