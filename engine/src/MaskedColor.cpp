@@ -198,6 +198,51 @@ int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed
     top = _mm_cvtsi128_si32(tops);
     return k;
 }
+
+// An erase one texel a pixel along a row and none across it (a brush
+// stamp at scale 1): every sample of the row has the same weights and the
+// texels under it are side by side, so eight pixels take two rows of eight
+// bytes each. The row loop's sums and rounding; returns where it stopped,
+// with `left` advanced to match.
+int eraseUnitEights(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed_t top, const uint8_t* alpha,
+                    int rowLength, uint32_t colourAlpha) {
+    if (last - k < 8) return k;
+    const __m128i zero = _mm_setzero_si128();
+    const int wx = (left >> 9) & 0x7f, wy = (top >> 9) & 0x7f;
+    const __m128i leftWeight = _mm_set1_epi16(short(128 - wx)), rightWeight = _mm_set1_epi16(short(wx));
+    const __m128i acrossY = _mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
+    const __m128i lowByte = _mm_set1_epi16(0xff), fade = _mm_set1_epi16(short(colourAlpha));
+    const uint8_t* upperRow = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
+                              size_t(pixman_fixed_to_int(left) + 1);
+    const uint8_t* lowerRow = upperRow + rowLength;
+    const int start = k;
+    auto eight = [&](const uint8_t* at) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero); };
+    for (; last - k >= 8; k += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(out + k);
+        __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(at + 1);
+        // Erased pixels stay erased.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(d0, d1), zero)) == 0xffff) continue;
+        const int i = k - start;
+        __m128i upper = _mm_add_epi16(_mm_mullo_epi16(eight(upperRow + i), leftWeight),
+                                      _mm_mullo_epi16(eight(upperRow + i + 1), rightWeight));
+        __m128i lower = _mm_add_epi16(_mm_mullo_epi16(eight(lowerRow + i), leftWeight),
+                                      _mm_mullo_epi16(eight(lowerRow + i + 1), rightWeight));
+        __m128i mLow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(upper, lower), acrossY), 14);
+        __m128i mHigh = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(upper, lower), acrossY), 14);
+        __m128i m = _mm_packs_epi32(mLow, mHigh);
+        if (colourAlpha != 255) m = multiply16(m, fade);
+        __m128i keep = _mm_xor_si128(m, lowByte);  // 255 - the erased alpha
+        __m128i k01 = _mm_unpacklo_epi16(keep, keep), k23 = _mm_unpackhi_epi16(keep, keep);
+        __m128i p0 = multiply16(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi32(k01, k01));
+        __m128i p1 = multiply16(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi32(k01, k01));
+        __m128i p2 = multiply16(_mm_unpacklo_epi8(d1, zero), _mm_unpacklo_epi32(k23, k23));
+        __m128i p3 = multiply16(_mm_unpackhi_epi8(d1, zero), _mm_unpackhi_epi32(k23, k23));
+        _mm_storeu_si128(at, _mm_packus_epi16(p0, p1));
+        _mm_storeu_si128(at + 1, _mm_packus_epi16(p2, p3));
+    }
+    left += (k - start) * pixman_fixed_1;
+    return k;
+}
 #endif
 
 // Four texels around a sample touch the picture only when its top-left one
@@ -216,6 +261,8 @@ void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& ro
         pixman_fixed_t left = left0 + first * du, top = top0 + first * dv;
         int k = first;
 #ifdef __SSE2__
+        if constexpr (op == BlendOp::Erase)
+            if (du == pixman_fixed_1 && dv == 0) k = eraseUnitEights(out, k, last, left, top, alpha, rowLength, colour >> 24);
         k = drawFours<op>(out, k, last, left, top, du, dv, alpha, rowLength, colour);
 #endif
         for (; k < last; ++k, left += du, top += dv) {
