@@ -300,6 +300,8 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     // that a row out of range leaves the canvas untouched.
     thread_local std::vector<RowStart> rows;
     rows.clear();
+    int64_t acrossFrom = INT64_MIN, acrossSpan = -1;
+    int acrossFirst = 0, acrossLast = 0;
     for (int i = 0; i < count; ++i)
         for (int y = rects[i].y1; y < rects[i].y2; ++y) {
             pixman_vector_t at{{pixman_int_to_fixed(rects[i].x1 - box.x0) + pixman_fixed_1 / 2,
@@ -313,10 +315,19 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
                 if (std::abs(end) >= (int64_t(1) << 30) || std::abs(int64_t(at.vector[axis])) >= (int64_t(1) << 30))
                     return false;
             }
-            // Only the samples whose four texels touch the picture.
+            // Only the samples whose four texels touch the picture. Rows of
+            // a picture that is not turned start at the same column of it:
+            // their cut along it is worked out once.
             const pixman_fixed_t left0 = at.vector[0] - pixman_fixed_1 / 2, top0 = at.vector[1] - pixman_fixed_1 / 2;
-            int first = 0, last = int(span);
-            stepsWithin(left0, du, -pixman_fixed_1, int64_t(sampled.width()) * pixman_fixed_1 - 1, first, last);
+            if (left0 != acrossFrom || span != acrossSpan) {
+                acrossFrom = left0;
+                acrossSpan = span;
+                acrossFirst = 0;
+                acrossLast = int(span);
+                stepsWithin(left0, du, -pixman_fixed_1, int64_t(sampled.width()) * pixman_fixed_1 - 1, acrossFirst,
+                            acrossLast);
+            }
+            int first = acrossFirst, last = acrossLast;
             stepsWithin(top0, dv, -pixman_fixed_1, int64_t(sampled.height()) * pixman_fixed_1 - 1, first, last);
             // Extended edges reach every sample: the border holds them
             // only within a texel.
