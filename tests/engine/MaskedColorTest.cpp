@@ -28,6 +28,43 @@ pixman_op_t pixmanOpOf(BlendOp op) {
     return op == BlendOp::Add ? PIXMAN_OP_ADD : op == BlendOp::Erase ? PIXMAN_OP_OUT_REVERSE : PIXMAN_OP_OVER;
 }
 
+// From the pixels of a call's box back to texels, as the canvas hands it.
+pixman_transform_t inverseOf(const pixman_f_transform& forward) {
+    pixman_f_transform back;
+    pixman_transform_t out;
+    pixman_transform_init_identity(&out);
+    EXPECT_TRUE(pixman_f_transform_invert(&back, &forward));
+    EXPECT_TRUE(pixman_transform_from_pixman_f_transform(&out, &back));
+    return out;
+}
+
+// A call's box on a w x h target, when `limited` cut to a few damaged
+// boxes (of sides up to `largest`) as the frame's damage cuts it.
+struct Damage {
+    pixman_region32_t limit, region;
+    bool limited;
+    Damage(std::mt19937& rng, bool limitedToDamage, const pixman_box32_t& box, int w, int h, int largest)
+        : limited(limitedToDamage) {
+        if (limited) {
+            std::vector<pixman_box32_t> parts;
+            for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i) {
+                int ax = int(rng() % unsigned(w)), ay = int(rng() % unsigned(h));
+                parts.push_back({ax, ay, std::min(w, ax + 1 + int(rng() % unsigned(largest))),
+                                 std::min(h, ay + 1 + int(rng() % unsigned(largest)))});
+            }
+            pixman_region32_init_rects(&limit, parts.data(), int(parts.size()));
+        }
+        pixman_region32_init_rect(&region, box.x1, box.y1, unsigned(box.x2 - box.x1), unsigned(box.y2 - box.y1));
+        if (limited) pixman_region32_intersect(&region, &region, &limit);
+    }
+    ~Damage() {
+        pixman_region32_fini(&region);
+        if (limited) pixman_region32_fini(&limit);
+    }
+    Damage(const Damage&) = delete;
+    Damage& operator=(const Damage&) = delete;
+};
+
 }  // namespace
 
 TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
@@ -52,28 +89,13 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
         forward.m[1][1] = std::cos(turn) * sy;
         forward.m[0][2] = unit() * 20 - 5;
         forward.m[1][2] = unit() * 20 - 5;
-        pixman_f_transform back;
-        ASSERT_TRUE(pixman_f_transform_invert(&back, &forward));
-        pixman_transform_t toMask;
-        ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&toMask, &back));
+        const pixman_transform_t toMask = inverseOf(forward);
 
         int x0 = int(rng() % 20), y0 = int(rng() % 20);
         pixman_box32_t box{x0, y0, x0 + 1 + int(rng() % 28), y0 + 1 + int(rng() % 20)};
         // Half the calls limited to a few damaged boxes, some inside the
         // picture's middle.
-        pixman_region32_t limit;
-        bool limited = trial % 2 == 1;
-        if (limited) {
-            std::vector<pixman_box32_t> parts;
-            for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i) {
-                int ax = int(rng() % kW), ay = int(rng() % kH);
-                parts.push_back({ax, ay, std::min(kW, ax + 1 + int(rng() % 16)), std::min(kH, ay + 1 + int(rng() % 16))});
-            }
-            pixman_region32_init_rects(&limit, parts.data(), int(parts.size()));
-        }
-        pixman_region32_t region;
-        pixman_region32_init_rect(&region, box.x1, box.y1, unsigned(box.x2 - box.x1), unsigned(box.y2 - box.y1));
-        if (limited) pixman_region32_intersect(&region, &region, &limit);
+        const Damage damage(rng, trial % 2 == 1, box, kW, kH, 16);
 
         uint16_t a = uint16_t(rng() % 65536);
         pixman_color_t colour{uint16_t(a ? rng() % (a + 1u) : 0), uint16_t(a ? rng() % (a + 1u) : 0),
@@ -85,7 +107,7 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
         actual = expected;
 
         pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
-        if (limited) pixman_image_set_clip_region32(target, &limit);
+        if (damage.limited) pixman_image_set_clip_region32(target, const_cast<pixman_region32_t*>(&damage.limit));
         pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
         pixman_image_t* shape =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, mask->width(), mask->height(), mask->pixels(), mask->stride());
@@ -97,10 +119,8 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
         pixman_image_unref(solid);
         pixman_image_unref(target);
 
-        ASSERT_TRUE(drawThroughMask(actual.data(), kW, region, PixelBox{box.x1, box.y1, box.x2, box.y2}, toMask, *mask,
-                                    colour, op));
-        pixman_region32_fini(&region);
-        if (limited) pixman_region32_fini(&limit);
+        ASSERT_TRUE(drawThroughMask(actual.data(), kW, damage.region, PixelBox{box.x1, box.y1, box.x2, box.y2}, toMask,
+                                    *mask, colour, op));
         for (int i = 0; i < kW * kH; ++i)
             ASSERT_EQ(actual[i], expected[i]) << "pixel " << i % kW << "," << i / kW << " op " << int(op);
     }
@@ -148,24 +168,8 @@ TEST(MaskedColor, ErasesAsPixmanDoesThroughAPaddedPicture) {
         forward.m[1][1] = sy;
         forward.m[0][2] = ox - box.x1;
         forward.m[1][2] = oy - box.y1;
-        pixman_f_transform back;
-        ASSERT_TRUE(pixman_f_transform_invert(&back, &forward));
-        pixman_transform_t toTexels;
-        ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&toTexels, &back));
-
-        pixman_region32_t limit;
-        bool limited = trial % 2 == 1;
-        if (limited) {
-            std::vector<pixman_box32_t> parts;
-            for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i) {
-                int ax = int(rng() % kW), ay = int(rng() % kH);
-                parts.push_back({ax, ay, std::min(kW, ax + 1 + int(rng() % 20)), std::min(kH, ay + 1 + int(rng() % 20))});
-            }
-            pixman_region32_init_rects(&limit, parts.data(), int(parts.size()));
-        }
-        pixman_region32_t region;
-        pixman_region32_init_rect(&region, box.x1, box.y1, unsigned(box.x2 - box.x1), unsigned(box.y2 - box.y1));
-        if (limited) pixman_region32_intersect(&region, &region, &limit);
+        const pixman_transform_t toTexels = inverseOf(forward);
+        const Damage damage(rng, trial % 2 == 1, box, kW, kH, 20);
 
         // Full opacity every other call, else a plain mask of some opacity.
         const bool faded = trial % 5 >= 3;
@@ -185,7 +189,7 @@ TEST(MaskedColor, ErasesAsPixmanDoesThroughAPaddedPicture) {
         actual = before;
 
         pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
-        if (limited) pixman_image_set_clip_region32(target, &limit);
+        if (damage.limited) pixman_image_set_clip_region32(target, const_cast<pixman_region32_t*>(&damage.limit));
         pixman_image_t* source = pixman_image_create_bits(
             PIXMAN_a8r8g8b8, part.width(), part.height(),
             texture->pixels() + size_t(part.y0) * size_t(texture->width()) + size_t(part.x0), texture->stride());
@@ -199,10 +203,8 @@ TEST(MaskedColor, ErasesAsPixmanDoesThroughAPaddedPicture) {
         pixman_image_unref(source);
         pixman_image_unref(target);
 
-        bool done = drawThroughMask(actual.data(), kW, region, PixelBox{box.x1, box.y1, box.x2, box.y2}, toTexels,
-                                    *texture, through, BlendOp::Erase, Edges::Extend, &part);
-        pixman_region32_fini(&region);
-        if (limited) pixman_region32_fini(&limit);
+        bool done = drawThroughMask(actual.data(), kW, damage.region, PixelBox{box.x1, box.y1, box.x2, box.y2},
+                                    toTexels, *texture, through, BlendOp::Erase, Edges::Extend, &part);
         // Refused only with nothing drawn; the caller then draws it through pixman.
         const std::vector<uint32_t>& wanted = done ? expected : before;
         drawn += done;
@@ -270,10 +272,7 @@ TEST(MaskedColor, CanvasErasesAStampAsPixmanDoes) {
         pixman_f_transform_init_identity(&forward);
         forward.m[0][2] = left - box.x1;
         forward.m[1][2] = top - box.y1;
-        pixman_f_transform back;
-        ASSERT_TRUE(pixman_f_transform_invert(&back, &forward));
-        pixman_transform_t toTexels;
-        ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&toTexels, &back));
+        const pixman_transform_t toTexels = inverseOf(forward);
         pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
         if (c.clipped) {
             pixman_region32_t region;
