@@ -126,6 +126,79 @@ inline uint32_t twoTexels(const uint8_t* at) {
     return uint32_t(pair);
 }
 
+// Two texels side by side as the two 16-bit halves of a 32-bit lane.
+inline __m128i texelPairs(const uint32_t (&pairs)[4]) {
+    __m128i bytes = _mm_setr_epi32(int(pairs[0]), int(pairs[1]), int(pairs[2]), int(pairs[3]));
+    return _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi32(0xff)),
+                        _mm_slli_epi32(_mm_and_si128(bytes, _mm_set1_epi32(0xff00)), 8));
+}
+
+// Four samples from the texel pairs above and below them, weighted (in
+// 1/128ths, as 16-bit pairs (128 - w, w)) across and down: the row loop's
+// sums, as the weights' product in 1/16384ths is its in 1/65536ths.
+inline __m128i sampleFour(const uint32_t (&up)[4], const uint32_t (&down)[4], __m128i acrossX, __m128i acrossY) {
+    __m128i upper = _mm_madd_epi16(texelPairs(up), acrossX);
+    __m128i lower = _mm_madd_epi16(texelPairs(down), acrossX);
+    return _mm_srli_epi32(_mm_madd_epi16(_mm_or_si128(upper, _mm_slli_epi32(lower, 16)), acrossY), 14);
+}
+
+// Four pixels blended with the colour through their samples `m`.
+template <BlendOp op>
+inline void blendFour(__m128i* at, __m128i m, __m128i colour16) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i m16 = _mm_packs_epi32(m, m);
+    m16 = _mm_unpacklo_epi16(m16, m16);
+    __m128i sLow = multiply16(colour16, _mm_unpacklo_epi32(m16, m16));
+    __m128i sHigh = multiply16(colour16, _mm_unpackhi_epi32(m16, m16));
+    __m128i d = _mm_loadu_si128(at);
+    if constexpr (op == BlendOp::Add) {
+        d = _mm_adds_epu8(d, _mm_packus_epi16(sLow, sHigh));
+    } else {
+        __m128i dLow = multiply16(_mm_unpacklo_epi8(d, zero), inverseAlpha16(sLow));
+        __m128i dHigh = multiply16(_mm_unpackhi_epi8(d, zero), inverseAlpha16(sHigh));
+        if constexpr (op == BlendOp::Over) {
+            dLow = _mm_adds_epu8(dLow, sLow);
+            dHigh = _mm_adds_epu8(dHigh, sHigh);
+        }
+        d = _mm_packus_epi16(dLow, dHigh);
+    }
+    _mm_storeu_si128(at, d);
+}
+
+// Erased pixels stay erased: along a stroke most of each stamp falls where
+// the last ones left nothing.
+template <BlendOp op>
+inline bool nothingToErase(const __m128i* at) {
+    if constexpr (op != BlendOp::Erase) return false;
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), _mm_setzero_si128())) == 0xffff;
+}
+
+// A row of a picture that is not turned samples the same columns with the
+// same weights as the rows before it (`column`: the top-left texel's
+// offset in a row of the plane; `across`: its weights as in sampleFour),
+// only its row of texels and its one weight down differ: the row loop's
+// samples and blends, four pixels at a time from `k`; returns where it
+// stopped.
+template <BlendOp op>
+int drawFoursAcross(uint32_t* out, int k, int last, const int32_t* column, const int32_t* across,
+                    const uint8_t* upperRow, int rowLength, int wy, uint32_t colour) {
+    const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128());
+    const __m128i acrossY = _mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
+    const uint8_t* lowerRow = upperRow + rowLength;
+    for (; last - k >= 4; k += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(out + k);
+        if (nothingToErase<op>(at)) continue;
+        uint32_t up[4], down[4];
+        for (int i = 0; i < 4; ++i) {
+            up[i] = twoTexels(upperRow + column[k + i]);
+            down[i] = twoTexels(lowerRow + column[k + i]);
+        }
+        __m128i acrossX = _mm_loadu_si128(reinterpret_cast<const __m128i*>(across + k));
+        blendFour<op>(at, sampleFour(up, down, acrossX, acrossY), colour16);
+    }
+    return k;
+}
+
 // The same samples and blends as the row loop below, four pixels at a
 // time, from `k` up to the last whole four before `last`; returns where it
 // stopped, with `left` and `top` advanced to match.
@@ -133,27 +206,19 @@ template <BlendOp op>
 int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed_t& top, pixman_fixed_t du,
               pixman_fixed_t dv, const uint8_t* alpha, int rowLength, uint32_t colour) {
     if (last - k < 4) return k;
-    const __m128i zero = _mm_setzero_si128(), lowByte = _mm_set1_epi32(0xff), secondByte = _mm_set1_epi32(0xff00);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i weight = _mm_set1_epi32(0x7f), full = _mm_set1_epi32(128);
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
     __m128i lefts = _mm_setr_epi32(left, left + du, left + 2 * du, left + 3 * du);
     __m128i tops = _mm_setr_epi32(top, top + dv, top + 2 * dv, top + 3 * dv);
     const __m128i stepX = _mm_set1_epi32(4 * du), stepY = _mm_set1_epi32(4 * dv);
     alignas(16) int32_t tx[4], ty[4];
-    // Two texels side by side as the two 16-bit halves of a 32-bit lane.
-    auto pairs = [&](__m128i bytes) {
-        return _mm_or_si128(_mm_and_si128(bytes, lowByte), _mm_slli_epi32(_mm_and_si128(bytes, secondByte), 8));
-    };
     for (; last - k >= 4; k += 4) {
         __m128i* at = reinterpret_cast<__m128i*>(out + k);
-        if constexpr (op == BlendOp::Erase) {
-            // Erased pixels stay erased: along a stroke most of each stamp
-            // falls where the last ones left nothing.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), zero)) == 0xffff) {
-                lefts = _mm_add_epi32(lefts, stepX);
-                tops = _mm_add_epi32(tops, stepY);
-                continue;
-            }
+        if (nothingToErase<op>(at)) {
+            lefts = _mm_add_epi32(lefts, stepX);
+            tops = _mm_add_epi32(tops, stepY);
+            continue;
         }
         _mm_store_si128(reinterpret_cast<__m128i*>(tx), _mm_srai_epi32(lefts, 16));
         _mm_store_si128(reinterpret_cast<__m128i*>(ty), _mm_srai_epi32(tops, 16));
@@ -168,29 +233,8 @@ int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed
         __m128i wy = _mm_and_si128(_mm_srai_epi32(tops, 9), weight);
         __m128i acrossX = _mm_or_si128(_mm_sub_epi32(full, wx), _mm_slli_epi32(wx, 16));
         __m128i acrossY = _mm_or_si128(_mm_sub_epi32(full, wy), _mm_slli_epi32(wy, 16));
-        __m128i upper = _mm_madd_epi16(pairs(_mm_setr_epi32(int(up[0]), int(up[1]), int(up[2]), int(up[3]))), acrossX);
-        __m128i lower =
-            _mm_madd_epi16(pairs(_mm_setr_epi32(int(down[0]), int(down[1]), int(down[2]), int(down[3]))), acrossX);
-        // The weights' product in 1/16384ths is the row loop's in 1/65536ths.
-        __m128i m = _mm_srli_epi32(_mm_madd_epi16(_mm_or_si128(upper, _mm_slli_epi32(lower, 16)), acrossY), 14);
-
-        __m128i m16 = _mm_packs_epi32(m, m);
-        m16 = _mm_unpacklo_epi16(m16, m16);
-        __m128i sLow = multiply16(colour16, _mm_unpacklo_epi32(m16, m16));
-        __m128i sHigh = multiply16(colour16, _mm_unpackhi_epi32(m16, m16));
-        __m128i d = _mm_loadu_si128(at);
-        if constexpr (op == BlendOp::Add) {
-            d = _mm_adds_epu8(d, _mm_packus_epi16(sLow, sHigh));
-        } else {
-            __m128i dLow = multiply16(_mm_unpacklo_epi8(d, zero), inverseAlpha16(sLow));
-            __m128i dHigh = multiply16(_mm_unpackhi_epi8(d, zero), inverseAlpha16(sHigh));
-            if constexpr (op == BlendOp::Over) {
-                dLow = _mm_adds_epu8(dLow, sLow);
-                dHigh = _mm_adds_epu8(dHigh, sHigh);
-            }
-            d = _mm_packus_epi16(dLow, dHigh);
-        }
-        _mm_storeu_si128(at, d);
+        __m128i m = sampleFour(up, down, acrossX, acrossY);
+        blendFour<op>(at, m, colour16);
         lefts = _mm_add_epi32(lefts, stepX);
         tops = _mm_add_epi32(tops, stepY);
     }
@@ -254,6 +298,13 @@ void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& ro
     const pixman_fixed_t du = toMask.matrix[0][0], dv = toMask.matrix[1][0];
     const int rowLength = plane.width + 2;
     const uint8_t* alpha = plane.alpha.data();
+#ifdef __SSE2__
+    // Not turned: the columns and weights across, shared by rows that
+    // start at the same place.
+    thread_local std::vector<int32_t> column, across;
+    pixman_fixed_t tableFrom = 0;
+    int tableLast = -1;
+#endif
     for (const RowStart& row : rows) {
         const pixman_fixed_t left0 = row.u - pixman_fixed_1 / 2, top0 = row.v - pixman_fixed_1 / 2;
         const int first = row.first, last = row.last;
@@ -263,6 +314,24 @@ void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& ro
 #ifdef __SSE2__
         if constexpr (op == BlendOp::Erase)
             if (du == pixman_fixed_1 && dv == 0) k = eraseUnitEights(out, k, last, left, top, alpha, rowLength, colour >> 24);
+        if (dv == 0 && last - k >= 4) {
+            if (left0 != tableFrom || last > tableLast) {
+                tableFrom = left0;
+                tableLast = last;
+                column.resize(size_t(last));
+                across.resize(size_t(last));
+                pixman_fixed_t at = left0;
+                for (int i = 0; i < last; ++i, at += du) {
+                    const uint32_t w = uint32_t(at >> 9) & 0x7f;
+                    column[size_t(i)] = pixman_fixed_to_int(at) + 1;
+                    across[size_t(i)] = int32_t((128 - w) | w << 16);
+                }
+            }
+            const uint8_t* upperRow = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength);
+            k = drawFoursAcross<op>(out, k, last, column.data(), across.data(), upperRow, rowLength,
+                                    int(top >> 9) & 0x7f, colour);
+            left = left0 + k * du;
+        }
         k = drawFours<op>(out, k, last, left, top, du, dv, alpha, rowLength, colour);
 #endif
         for (; k < last; ++k, left += du, top += dv) {
