@@ -26,11 +26,11 @@ namespace eng {
 //
 // `part` (default: the whole picture) is the texels sampled, as pixman
 // takes a picture made of them. With `Edges::Extend` its edge texels go on
-// beyond it (pixman's pad repeat): a picture drawn with hard edges, which an
-// erase through it takes the alpha of (an opaque black `colour` is the
-// picture itself, a grey alpha its opacity). Those calls sample within a
-// texel of the part only; one whose samples reach further is false, with
-// nothing drawn.
+// beyond it (pixman's pad repeat), as for a picture drawn with hard edges:
+// an erase with the picture itself is an erase with black through it
+// (`colour`'s alpha then the opacity pixman's plain mask would apply). Such
+// a call may sample only within a texel of the part; one whose samples
+// reach further is false, with nothing drawn.
 enum class Edges { Clear, Extend };
 bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
                      const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& colour, BlendOp op,
