@@ -574,6 +574,65 @@ Affine texelsToLocalOf(const TexelPart& part, bool flipX, bool flipY) {
     return {flipX ? -1.0f : 1.0f, 0, 0, flipY ? 1.0f : -1.0f, flipX ? float(part.w) : 0, flipY ? 0 : float(part.h)};
 }
 
+// A picture of one pixel all over (a dimming layer) lands, copied or
+// scaled with hard edges, as that pixel on every pixel it covers: drawn as
+// a solid colour, tinted and faded as pixman would the picture (its fade a
+// plain mask, rounded the same way), several times faster than a
+// full-screen picture composited pixel by pixel.
+void drawUniform(pixman_image_t* target, const PixelBox& box, uint32_t pixel, Color3B tint, float alpha,
+                 BlendOp blend) {
+    auto times = [](uint32_t channel, uint32_t by) {
+        uint32_t t = channel * by + 0x80;
+        return ((t >> 8) + t) >> 8;
+    };
+    uint32_t a = pixel >> 24, r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+    if (!isWhite(tint)) {
+        r = div255(r * tint.r);
+        g = div255(g * tint.g);
+        b = div255(b * tint.b);
+    }
+    if (alpha < 1) {
+        const uint32_t fade = channel16(alpha) >> 8;
+        a = times(a, fade);
+        r = times(r, fade);
+        g = times(g, fade);
+        b = times(b, fade);
+    }
+    pixman_op_t op = pixmanOp(blend);
+    if (op == PIXMAN_OP_OVER && a == 255) op = PIXMAN_OP_SRC;
+    // pixman takes a solid colour's top eight bits of each channel.
+    pixman_color_t colour{uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257), uint16_t(a * 257)};
+    Image solid(pixman_image_create_solid_fill(&colour));
+    pixman_image_composite32(op, solid.get(), nullptr, target, 0, 0, 0, 0, box.x0, box.y0, box.width(),
+                             box.height());
+}
+
+// An erase through a scaled picture takes only its alpha (and its
+// opacity): sampled by hand with pixman's positions, weights and rounding,
+// as pixman's general path would, which fetches all four channels and
+// takes several times as long (a brush stroke stamps hundreds of them).
+// False, with nothing drawn, where pixman has to draw it.
+bool eraseThroughAlpha(uint32_t* target, int targetWidth, const pixman_region32_t* limit, const Texture& picture,
+                       const TexelPart& part, const Placement& where, float alpha) {
+    // The pixels the transform counts from.
+    PixelBox origin = where.box;
+    if (where.shifted)
+        origin = {where.whole.x0 + where.shiftX, where.whole.y0 + where.shiftY, where.whole.x1 + where.shiftX,
+                  where.whole.y1 + where.shiftY};
+    // Black through the picture is the picture's alpha; an opacity below 1
+    // is the plain mask pixman would multiply it by.
+    pixman_color_t through{0, 0, 0, alpha < 1 ? channel16(alpha) : uint16_t(0xffff)};
+    pixman_region32_t region;
+    pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                              unsigned(where.box.height()));
+    if (limit) pixman_region32_intersect(&region, &region, limit);
+    PixelBox texels{part.x0, part.y0, part.x0 + part.w, part.y0 + part.h};
+    bool drawn = drawThroughMask(target, targetWidth, region, origin, where.transform, picture, through,
+                                 BlendOp::Erase, Edges::Extend, &texels);
+    pixman_region32_fini(&region);
+    return drawn;
+}
+
 // A texture the caller made on the stack has no count to hold it by; a
 // kept call draws a counted copy of it.
 Ptr<const Texture> holdable(const Texture& t) {
@@ -714,6 +773,17 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     d.landX = where.offsetX - part.x0;
     d.landY = where.offsetY - part.y0;
     if (!paint) return true;
+
+    uint32_t same = 0;
+    if ((where.kind == Placement::Kind::Copy || where.kind == Placement::Kind::Scale) && !texture.path().empty() &&
+        texture.isUniform(same)) {
+        drawUniform(impl_->target.get(), where.box, same, d.tint, d.alpha, d.op);
+        return true;
+    }
+    if (d.op == BlendOp::Erase && where.kind == Placement::Kind::Scale &&
+        eraseThroughAlpha(texture_->pixels(), width_, impl_->limited ? &impl_->limit : nullptr, texture, part, where,
+                          d.alpha))
+        return true;
 
     Ptr<Texture> tinted;
     const Texture* picture = &texture;

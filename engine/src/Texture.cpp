@@ -84,20 +84,28 @@ PixelBox Texture::changedSince(uint64_t version) const {
 
 namespace {
 
-// Whether every pixel is opaque, the box of those that are not clear, and
-// which blocks are opaque (for a picture that is neither wholly).
+// Whether every pixel is opaque, the box of those that are not clear,
+// whether they are all one pixel (a dimming layer), and which blocks are
+// opaque (for a picture that is neither wholly opaque nor clear).
 struct PixelSummary {
     bool opaque = false;
     PixelBox content;
+    bool uniform = false;
+    uint32_t pixel = 0;
     std::shared_ptr<const OpaqueBlocks> blocks;
 };
 
 PixelSummary summarise(const uint32_t* p, int width, int height) {
     uint32_t all = 0xff000000u;
+    const uint32_t first = width > 0 && height > 0 ? p[0] : 0;
+    uint32_t differ = 0;
     PixelBox box{width, height, 0, 0};
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = p + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) all &= row[x];
+        for (int x = 0; x < width; ++x) {
+            all &= row[x];
+            differ |= row[x] ^ first;
+        }
         int x = 0;
         while (x < width && row[x] == 0) ++x;
         if (x == width) continue;
@@ -105,7 +113,8 @@ PixelSummary summarise(const uint32_t* p, int width, int height) {
         while (row[last - 1] == 0) --last;
         box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, last), y + 1};
     }
-    PixelSummary s{width > 0 && height > 0 && (all & 0xff000000u) == 0xff000000u, box.empty() ? PixelBox{} : box, {}};
+    const bool some = width > 0 && height > 0;
+    PixelSummary s{some && (all & 0xff000000u) == 0xff000000u, box.empty() ? PixelBox{} : box, some && differ == 0, first, {}};
     if (!s.opaque && !s.content.empty()) s.blocks = OpaqueBlocks::of(p, width, height, s.content);
     return s;
 }
@@ -155,6 +164,8 @@ void Texture::summarisePixels() const {
     opaque_ = s.opaque;
     content_ = s.content;
     opaqueBlocks_ = std::move(s.blocks);
+    uniform_ = s.uniform;
+    uniformPixel_ = s.pixel;
     summaryVersion_ = version_;
 }
 
@@ -173,6 +184,12 @@ bool Texture::isOpaque() const {
 PixelBox Texture::contentBox() const {
     if (summaryVersion_ != version_) summarisePixels();
     return content_;
+}
+
+bool Texture::isUniform(uint32_t& pixel) const {
+    if (summaryVersion_ != version_) summarisePixels();
+    pixel = uniformPixel_;
+    return uniform_;
 }
 
 Ptr<Texture> Texture::fromStraightRGBA(int width, int height, const uint8_t* rgba, int pitch) {
@@ -369,6 +386,8 @@ void TextureCache::finishLoadingThrough(const Texture* texture) {
             job->texture->opaque_ = job->summary.opaque;
             job->texture->content_ = job->summary.content;
             job->texture->opaqueBlocks_ = job->summary.blocks;
+            job->texture->uniform_ = job->summary.uniform;
+            job->texture->uniformPixel_ = job->summary.pixel;
             job->texture->summaryVersion_ = job->texture->version_;
         }
         if (job->texture.get() == texture) return;

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/Canvas.h"
 #include "engine/MaskedColor.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
@@ -26,6 +27,43 @@ uint32_t randomPremultiplied(std::mt19937& rng) {
 pixman_op_t pixmanOpOf(BlendOp op) {
     return op == BlendOp::Add ? PIXMAN_OP_ADD : op == BlendOp::Erase ? PIXMAN_OP_OUT_REVERSE : PIXMAN_OP_OVER;
 }
+
+// From the pixels of a call's box back to texels, as the canvas hands it.
+pixman_transform_t inverseOf(const pixman_f_transform& forward) {
+    pixman_f_transform back;
+    pixman_transform_t out;
+    pixman_transform_init_identity(&out);
+    EXPECT_TRUE(pixman_f_transform_invert(&back, &forward));
+    EXPECT_TRUE(pixman_transform_from_pixman_f_transform(&out, &back));
+    return out;
+}
+
+// A call's box on a w x h target, when `limited` cut to a few damaged
+// boxes (of sides up to `largest`) as the frame's damage cuts it.
+struct Damage {
+    pixman_region32_t limit, region;
+    bool limited;
+    Damage(std::mt19937& rng, bool limitedToDamage, const pixman_box32_t& box, int w, int h, int largest)
+        : limited(limitedToDamage) {
+        if (limited) {
+            std::vector<pixman_box32_t> parts;
+            for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i) {
+                int ax = int(rng() % unsigned(w)), ay = int(rng() % unsigned(h));
+                parts.push_back({ax, ay, std::min(w, ax + 1 + int(rng() % unsigned(largest))),
+                                 std::min(h, ay + 1 + int(rng() % unsigned(largest)))});
+            }
+            pixman_region32_init_rects(&limit, parts.data(), int(parts.size()));
+        }
+        pixman_region32_init_rect(&region, box.x1, box.y1, unsigned(box.x2 - box.x1), unsigned(box.y2 - box.y1));
+        if (limited) pixman_region32_intersect(&region, &region, &limit);
+    }
+    ~Damage() {
+        pixman_region32_fini(&region);
+        if (limited) pixman_region32_fini(&limit);
+    }
+    Damage(const Damage&) = delete;
+    Damage& operator=(const Damage&) = delete;
+};
 
 }  // namespace
 
@@ -51,28 +89,13 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
         forward.m[1][1] = std::cos(turn) * sy;
         forward.m[0][2] = unit() * 20 - 5;
         forward.m[1][2] = unit() * 20 - 5;
-        pixman_f_transform back;
-        ASSERT_TRUE(pixman_f_transform_invert(&back, &forward));
-        pixman_transform_t toMask;
-        ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&toMask, &back));
+        const pixman_transform_t toMask = inverseOf(forward);
 
         int x0 = int(rng() % 20), y0 = int(rng() % 20);
         pixman_box32_t box{x0, y0, x0 + 1 + int(rng() % 28), y0 + 1 + int(rng() % 20)};
         // Half the calls limited to a few damaged boxes, some inside the
         // picture's middle.
-        pixman_region32_t limit;
-        bool limited = trial % 2 == 1;
-        if (limited) {
-            std::vector<pixman_box32_t> parts;
-            for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i) {
-                int ax = int(rng() % kW), ay = int(rng() % kH);
-                parts.push_back({ax, ay, std::min(kW, ax + 1 + int(rng() % 16)), std::min(kH, ay + 1 + int(rng() % 16))});
-            }
-            pixman_region32_init_rects(&limit, parts.data(), int(parts.size()));
-        }
-        pixman_region32_t region;
-        pixman_region32_init_rect(&region, box.x1, box.y1, unsigned(box.x2 - box.x1), unsigned(box.y2 - box.y1));
-        if (limited) pixman_region32_intersect(&region, &region, &limit);
+        const Damage damage(rng, trial % 2 == 1, box, kW, kH, 16);
 
         uint16_t a = uint16_t(rng() % 65536);
         pixman_color_t colour{uint16_t(a ? rng() % (a + 1u) : 0), uint16_t(a ? rng() % (a + 1u) : 0),
@@ -84,7 +107,7 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
         actual = expected;
 
         pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
-        if (limited) pixman_image_set_clip_region32(target, &limit);
+        if (damage.limited) pixman_image_set_clip_region32(target, const_cast<pixman_region32_t*>(&damage.limit));
         pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
         pixman_image_t* shape =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, mask->width(), mask->height(), mask->pixels(), mask->stride());
@@ -96,11 +119,182 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
         pixman_image_unref(solid);
         pixman_image_unref(target);
 
-        ASSERT_TRUE(drawThroughMask(actual.data(), kW, region, PixelBox{box.x1, box.y1, box.x2, box.y2}, toMask, *mask,
-                                    colour, op));
-        pixman_region32_fini(&region);
-        if (limited) pixman_region32_fini(&limit);
+        ASSERT_TRUE(drawThroughMask(actual.data(), kW, damage.region, PixelBox{box.x1, box.y1, box.x2, box.y2}, toMask,
+                                    *mask, colour, op));
         for (int i = 0; i < kW * kH; ++i)
             ASSERT_EQ(actual[i], expected[i]) << "pixel " << i % kW << "," << i / kW << " op " << int(op);
+    }
+}
+
+// An erase through a picture drawn with hard edges (a brush stamp) takes
+// only its alpha: held against pixman erasing with the picture itself,
+// edges padded, over scaled, flipped and fractionally placed parts of a
+// larger picture, at full and partial opacity, whole and within damage.
+TEST(MaskedColor, ErasesAsPixmanDoesThroughAPaddedPicture) {
+    std::mt19937 rng(1919);
+    auto unit = [&rng] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    constexpr int kW = 56, kH = 48;
+    int drawn = 0;
+    constexpr int kTrials = 600;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        auto texture = make<Texture>(1 + int(rng() % 30), 1 + int(rng() % 30));
+        for (int i = 0; i < texture->width() * texture->height(); ++i) texture->pixels()[i] = randomPremultiplied(rng);
+        // Every third call the whole picture, else a part of it.
+        PixelBox part{0, 0, texture->width(), texture->height()};
+        if (trial % 3 != 0) {
+            part.x0 = int(rng() % unsigned(texture->width()));
+            part.y0 = int(rng() % unsigned(texture->height()));
+            part.x1 = part.x0 + 1 + int(rng() % unsigned(texture->width() - part.x0));
+            part.y1 = part.y0 + 1 + int(rng() % unsigned(texture->height() - part.y0));
+        }
+        // Unit scale at a fractional offset (a stamp) every fourth call, else
+        // squeezed or magnified, flipped on either axis.
+        double sx = 1, sy = 1;
+        if (trial % 4 != 0) {
+            sx = (0.3 + unit() * 2.7) * (rng() % 4 == 0 ? -1 : 1);
+            sy = (0.3 + unit() * 2.7) * (rng() % 4 == 0 ? -1 : 1);
+        }
+        double ox = unit() * 40 - 8, oy = unit() * 36 - 8;
+        // The pixels drawn: the picture's bounds to the nearest edges, cut
+        // to the target, as the canvas places a picture with hard edges.
+        double xa = ox, xb = ox + sx * part.width(), ya = oy, yb = oy + sy * part.height();
+        pixman_box32_t box{std::max(0, int(std::lround(std::min(xa, xb)))), std::max(0, int(std::lround(std::min(ya, yb)))),
+                           std::min(kW, int(std::lround(std::max(xa, xb)))), std::min(kH, int(std::lround(std::max(ya, yb))))};
+        if (box.x1 >= box.x2 || box.y1 >= box.y2) continue;
+        pixman_f_transform forward;
+        pixman_f_transform_init_identity(&forward);
+        forward.m[0][0] = sx;
+        forward.m[1][1] = sy;
+        forward.m[0][2] = ox - box.x1;
+        forward.m[1][2] = oy - box.y1;
+        const pixman_transform_t toTexels = inverseOf(forward);
+        const Damage damage(rng, trial % 2 == 1, box, kW, kH, 20);
+
+        // Full opacity every other call, else a plain mask of some opacity.
+        const bool faded = trial % 5 >= 3;
+        const uint16_t opacity = faded ? uint16_t(rng() % 65536) : uint16_t(0xffff);
+        pixman_color_t through{0, 0, 0, opacity};
+
+        // Busy pixels, half the time with a stretch already erased (which
+        // is skipped four pixels at a time).
+        std::vector<uint32_t> before(kW * kH), expected, actual;
+        for (uint32_t& p : before) p = randomPremultiplied(rng);
+        if (trial % 2 == 0) {
+            int ex = int(rng() % kW), ey = int(rng() % kH);
+            for (int y = ey; y < std::min(kH, ey + 1 + int(rng() % 30)); ++y)
+                for (int x = ex; x < std::min(kW, ex + 1 + int(rng() % 40)); ++x) before[size_t(y) * kW + size_t(x)] = 0;
+        }
+        expected = before;
+        actual = before;
+
+        pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
+        if (damage.limited) pixman_image_set_clip_region32(target, const_cast<pixman_region32_t*>(&damage.limit));
+        pixman_image_t* source = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, part.width(), part.height(),
+            texture->pixels() + size_t(part.y0) * size_t(texture->width()) + size_t(part.x0), texture->stride());
+        pixman_image_set_transform(source, &toTexels);
+        pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+        pixman_image_t* fade = faded ? pixman_image_create_solid_fill(&through) : nullptr;
+        pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, source, fade, target, 0, 0, 0, 0, box.x1, box.y1,
+                                 box.x2 - box.x1, box.y2 - box.y1);
+        if (fade) pixman_image_unref(fade);
+        pixman_image_unref(source);
+        pixman_image_unref(target);
+
+        bool done = drawThroughMask(actual.data(), kW, damage.region, PixelBox{box.x1, box.y1, box.x2, box.y2},
+                                    toTexels, *texture, through, BlendOp::Erase, Edges::Extend, &part);
+        // Refused only with nothing drawn; the caller then draws it through pixman.
+        const std::vector<uint32_t>& wanted = done ? expected : before;
+        drawn += done;
+        for (int i = 0; i < kW * kH; ++i)
+            ASSERT_EQ(actual[i], wanted[i]) << "pixel " << i % kW << "," << i / kW << (done ? "" : " (refused)");
+    }
+    // Pictures placed this way sample within a texel of their edges: all
+    // but the few cut by the target are drawn by hand.
+    EXPECT_GT(drawn, kTrials * 3 / 4);
+}
+
+TEST(MaskedColor, RefusesAnEraseThatSamplesFarPastExtendedEdges) {
+    auto texture = make<Texture>(4, 4);
+    for (int i = 0; i < 16; ++i) texture->pixels()[i] = 0xff000000u;
+    // The box reaches three texels past the picture's right edge: pixman's
+    // padding would repeat the edge there, which the border does not hold.
+    pixman_transform_t toTexels;
+    pixman_transform_init_identity(&toTexels);
+    std::vector<uint32_t> pixels(8 * 4, 0xff336699u), before = pixels;
+    pixman_region32_t region;
+    pixman_region32_init_rect(&region, 0, 0, 8, 4);
+    pixman_color_t black{0, 0, 0, 0xffff};
+    EXPECT_FALSE(drawThroughMask(pixels.data(), 8, region, PixelBox{0, 0, 8, 4}, toTexels, *texture, black,
+                                 BlendOp::Erase, Edges::Extend));
+    pixman_region32_fini(&region);
+    EXPECT_EQ(pixels, before);
+}
+
+// The canvas erases through a stamp at a fractional position by hand: the
+// same pixels as pixman erasing with the picture (its edges padded) moved
+// by the same fraction, for whole pictures and parts, faded, clipped and
+// hanging off the canvas.
+TEST(MaskedColor, CanvasErasesAStampAsPixmanDoes) {
+    std::mt19937 rng(7);
+    constexpr int kW = 40, kH = 32;
+    auto stamp = make<Texture>(12, 10);
+    for (int i = 0; i < stamp->width() * stamp->height(); ++i) stamp->pixels()[i] = randomPremultiplied(rng);
+    struct Case {
+        float x, y;  // where the drawn part's bottom-left lands, in design units (y up)
+        Rect source;
+        float alpha;
+        bool clipped;
+    } cases[] = {
+        {10.5f, 8.25f, {0, 0, 12, 10}, 1, false},   {3.3f, 17.7f, {0, 0, 12, 10}, 1, false},
+        {-4.6f, 2.2f, {0, 0, 12, 10}, 1, false},    {33.1f, 25.9f, {0, 0, 12, 10}, 1, false},
+        {12.75f, 6.1f, {2, 3, 7, 5}, 1, false},      {20.2f, 11.4f, {0, 0, 12, 10}, 0.6f, false},
+        {8.9f, 9.45f, {1, 1, 10, 8}, 0.3f, true},    {15.01f, 14.99f, {0, 0, 12, 10}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        Canvas canvas(kW, kH);
+        std::vector<uint32_t> expected(size_t(kW) * kH);
+        for (uint32_t& p : expected) p = randomPremultiplied(rng);
+        std::copy(expected.begin(), expected.end(), canvas.pixels());
+        const Rect clip{6, 4, 20, 18};  // design units; in pixels x 6..26, y 10..28
+        if (c.clipped) canvas.pushClip(clip);
+        canvas.drawTexture(*stamp, c.source, Affine{1, 0, 0, 1, c.x, c.y}, {255, 255, 255}, c.alpha, BlendOp::Erase);
+
+        // In pixels (y down) the part's top-left lands at (x, H - h - y).
+        const int w = int(c.source.size.width), h = int(c.source.size.height);
+        const double left = double(c.x), top = double(float(kH) - float(h) - c.y);
+        pixman_box32_t box{int(std::lround(left)), int(std::lround(top)), int(std::lround(left + w)),
+                           int(std::lround(top + h))};
+        pixman_f_transform forward;
+        pixman_f_transform_init_identity(&forward);
+        forward.m[0][2] = left - box.x1;
+        forward.m[1][2] = top - box.y1;
+        const pixman_transform_t toTexels = inverseOf(forward);
+        pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
+        if (c.clipped) {
+            pixman_region32_t region;
+            pixman_region32_init_rect(&region, 6, kH - 18 - 4, 20, 18);
+            pixman_image_set_clip_region32(target, &region);
+            pixman_region32_fini(&region);
+        }
+        pixman_image_t* source = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, w, h,
+            stamp->pixels() + size_t(c.source.origin.y) * size_t(stamp->width()) + size_t(c.source.origin.x),
+            stamp->stride());
+        pixman_image_set_transform(source, &toTexels);
+        pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+        pixman_color_t opacity{0, 0, 0, uint16_t(std::lround(c.alpha * 65535))};
+        pixman_image_t* fade = c.alpha < 1 ? pixman_image_create_solid_fill(&opacity) : nullptr;
+        pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, source, fade, target, 0, 0, 0, 0, box.x1, box.y1,
+                                 box.x2 - box.x1, box.y2 - box.y1);
+        if (fade) pixman_image_unref(fade);
+        pixman_image_unref(source);
+        pixman_image_unref(target);
+        for (int i = 0; i < kW * kH; ++i)
+            ASSERT_EQ(canvas.pixels()[i], expected[i]) << "pixel " << i % kW << "," << i / kW;
     }
 }

@@ -394,3 +394,47 @@ TEST_F(RenderTest, FrameFollowsTheDirectorsSizeAndScale) {
 }
 
 }  // namespace
+
+// A picture from a file that is one pixel all over (a dimming layer) is
+// drawn as a solid colour: the same pixels as the picture composited by
+// pixman, for every blend, tint and fade, copied, scaled, flipped and
+// clipped.
+TEST_F(RenderTest, UniformPictureDrawsAsThePictureWould) {
+    struct Placing {
+        Affine transform;
+        bool clipped;
+    } placings[] = {
+        {{1, 0, 0, 1, 3, 4}, false},          // whole pixels: a copy
+        {{1, 0, 0, 1, -5, 2}, true},          // copied, hanging off and clipped
+        {{1.7f, 0, 0, 1.3f, 2.4f, 3.6f}, false},  // scaled at a fraction
+        {{-0.6f, 0, 0, 0.8f, 20.3f, 1.5f}, true},  // squeezed and flipped
+    };
+    const uint32_t pixels[] = {0x99000000u, 0xff336699u, 0x80402010u};
+    const Color3B tints[] = {{255, 255, 255}, {200, 100, 50}};
+    const float fades[] = {1, 0.5f, 0.02f};
+    const BlendOp ops[] = {BlendOp::Over, BlendOp::Add, BlendOp::Erase};
+    int index = 0;
+    for (uint32_t pixel : pixels)
+        for (const Placing& p : placings)
+            for (Color3B tint : tints)
+                for (float fade : fades)
+                    for (BlendOp op : ops) {
+                        SCOPED_TRACE(testing::Message() << "case " << index++);
+                        // The same pixels twice: only a picture from a file
+                        // is known to be uniform, so the other one goes
+                        // through pixman.
+                        auto fromFile = make<Texture>(9, 7), plain = make<Texture>(9, 7);
+                        std::fill(fromFile->pixels(), fromFile->pixels() + 63, pixel);
+                        std::fill(plain->pixels(), plain->pixels() + 63, pixel);
+                        fromFile->setPath("dim.png");
+                        Canvas solid(24, 16), reference(24, 16);
+                        for (Canvas* c : {&solid, &reference}) {
+                            for (int i = 0; i < 24 * 16; ++i) c->pixels()[i] = 0xff000000u | uint32_t(i * 2654435761u >> 8);
+                            if (p.clipped) c->pushClip({2, 3, 12, 9});
+                        }
+                        solid.drawTexture(*fromFile, {0, 0, 9, 7}, p.transform, tint, fade, op);
+                        reference.drawTexture(*plain, {0, 0, 9, 7}, p.transform, tint, fade, op);
+                        for (int i = 0; i < 24 * 16; ++i)
+                            ASSERT_EQ(solid.pixels()[i], reference.pixels()[i]) << "pixel " << i % 24 << "," << i / 24;
+                    }
+}

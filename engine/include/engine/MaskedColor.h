@@ -1,5 +1,5 @@
 // A solid colour drawn through a picture's alpha, sampled bilinearly: how
-// particles are drawn.
+// particles are drawn, and how a picture erases (only its alpha counts).
 #pragma once
 
 #include <pixman.h>
@@ -23,7 +23,17 @@ namespace eng {
 // the picture and blends four pixels at a time: about a third of the time.
 // False, with nothing drawn, for a transform whose positions leave the
 // range pixman steps in.
+//
+// `part` (default: the whole picture) is the texels sampled, as pixman
+// takes a picture made of them. With `Edges::Extend` its edge texels go on
+// beyond it (pixman's pad repeat), as for a picture drawn with hard edges:
+// an erase with the picture itself is an erase with black through it
+// (`colour`'s alpha then the opacity pixman's plain mask would apply). Such
+// a call may sample only within a texel of the part; one whose samples
+// reach further is false, with nothing drawn.
+enum class Edges { Clear, Extend };
 bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
-                     const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& colour, BlendOp op);
+                     const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& colour, BlendOp op,
+                     Edges edges = Edges::Clear, const PixelBox* part = nullptr);
 
 }  // namespace eng

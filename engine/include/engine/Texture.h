@@ -78,6 +78,9 @@ public:
     // see-through, so the answer may be no for an opaque box, never yes for
     // one that is not).
     bool opaqueOver(const PixelBox& texels) const;
+    // Whether every texel is the same premultiplied pixel, and which
+    // (worked out once per version, with the others).
+    bool isUniform(uint32_t& pixel) const;
 
 private:
     friend class TextureCache;
@@ -110,6 +113,8 @@ private:
     mutable bool opaque_ = false;
     mutable PixelBox content_;
     mutable std::shared_ptr<const OpaqueBlocks> opaqueBlocks_;
+    mutable bool uniform_ = false;
+    mutable uint32_t uniformPixel_ = 0;
 };
 
 // Premultiplies `count` straight RGBA pixels (bytes r g b a) into packed

@@ -63,11 +63,12 @@ int ScratchReveal::BrushStroke(eng::Vec2 p, eng::Vec2 offset) {
     std::vector<eng::Vec2> points = stampPoints(brushLast, brushCur, offset);
     if (!points.empty()) {
         mask_->begin();
+        // One stamp moved along the stroke: a stroke can stamp hundreds.
+        auto stamp = eng::Sprite::create("Sv_Brush.png");
+        stamp->setScale(1);
+        stamp->setBlendFunc({eng::blend::kZero, eng::blend::kOneMinusSrcAlpha});
         for (eng::Vec2 at : points) {
-            auto stamp = eng::Sprite::create("Sv_Brush.png");
-            stamp->setScale(1);
             stamp->setPosition(at);
-            stamp->setBlendFunc({eng::blend::kZero, eng::blend::kOneMinusSrcAlpha});
             mask_->visit(stamp.get());
         }
         mask_->end();
