@@ -106,12 +106,33 @@ void Node::setLocalZOrder(int z) {
     if (parent_) parent_->childrenDirty_ = true;
 }
 
+namespace {
+
+// The cosine and sine of a turn of -`degrees` (clockwise). Whole quarter
+// turns are exact: a node turned once round, as a spin leaves it, is not
+// left a hair off straight (2π in floats is not quite a full turn), which
+// would draw it resampled and outlined instead of as it is.
+void clockwiseTurn(float degrees, float& c, float& s) {
+    float quarter = degrees / 90;
+    if (quarter == std::floor(quarter) && std::fabs(quarter) < 1e6f) {
+        static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, -1, 0, 1};
+        int q = int(std::fmod(quarter, 4.0f));
+        if (q < 0) q += 4;
+        c = kCos[q];
+        s = kSin[q];
+        return;
+    }
+    c = std::cos(-degrees * kDegToRad);
+    s = std::sin(-degrees * kDegToRad);
+}
+
+}  // namespace
+
 Affine Node::nodeToParentTransform() const {
     float cx = 1, sx = 0, cy = 1, sy = 0;
     if (rotationX_ != 0 || rotationY_ != 0) {
-        float rx = -rotationX_ * kDegToRad, ry = -rotationY_ * kDegToRad;
-        cx = std::cos(rx); sx = std::sin(rx);
-        cy = std::cos(ry); sy = std::sin(ry);
+        clockwiseTurn(rotationX_, cx, sx);
+        clockwiseTurn(rotationY_, cy, sy);
     }
     Affine t;
     t.a = cy * scaleX_;

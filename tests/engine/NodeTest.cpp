@@ -137,6 +137,34 @@ TEST_F(NodeTest, BoundingBoxCarriesTheContentThroughTheLocalTransform) {
     }
 }
 
+// A node turned by whole quarter turns, as a spin of 360 degrees leaves
+// it, is exactly straight or exactly on its side; other angles turn.
+TEST_F(NodeTest, WholeQuarterTurnsAreExact) {
+    struct Case {
+        float degrees;
+        Affine expected;  // a, b, c, d
+    };
+    const Case cases[] = {
+        {360, {1, 0, 0, 1, 0, 0}},   {-360, {1, 0, 0, 1, 0, 0}}, {720, {1, 0, 0, 1, 0, 0}},
+        {180, {-1, 0, 0, -1, 0, 0}}, {90, {0, -1, 1, 0, 0, 0}},  {-90, {0, 1, -1, 0, 0, 0}},
+        {450, {0, -1, 1, 0, 0, 0}},  {270, {0, 1, -1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto n = Node::create();
+        n->setRotation(c.degrees);
+        Affine t = n->nodeToParentTransform();
+        EXPECT_EQ(t.a, c.expected.a) << c.degrees;
+        EXPECT_EQ(t.b, c.expected.b) << c.degrees;
+        EXPECT_EQ(t.c, c.expected.c) << c.degrees;
+        EXPECT_EQ(t.d, c.expected.d) << c.degrees;
+    }
+    auto n = Node::create();
+    n->setRotation(30);
+    Affine t = n->nodeToParentTransform();
+    EXPECT_NEAR(t.a, 0.8660254f, 1e-6f);
+    EXPECT_NEAR(t.b, -0.5f, 1e-6f);
+}
+
 TEST_F(NodeTest, HiddenNodeKeepsItsBoundingBox) {
     auto s = Sprite::create();
     s->setContentSize({10, 10});
