@@ -9,6 +9,10 @@
 #include <memory>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/FileUtils.h"
 
 namespace eng::png {
@@ -90,6 +94,66 @@ void addRowAbove(uint8_t* row, const uint8_t* previous, size_t bytes) {
     for (; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
 }
 
+// Filter 4 on every pixel but the first (already done).
+#if defined(__SSE2__)
+// A pixel's channels as 16-bit lanes (for three, a fourth byte is read
+// too and left alone), and back.
+inline __m128i loadPixel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+template <size_t bpp>
+inline void storePixel(uint8_t* p, __m128i lanes) {
+    uint32_t v = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+    if constexpr (bpp == 4) {
+        std::memcpy(p, &v, 4);
+    } else {
+        uint16_t low = uint16_t(v);
+        std::memcpy(p, &low, 2);
+        p[2] = uint8_t(v >> 16);
+    }
+}
+inline __m128i absLanes(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// All channels of a pixel at once: each pixel waits for the one to its
+// left, so the speed is in how short that wait is. The pixels whose four
+// bytes reach past the row go byte by byte.
+template <size_t bpp>
+void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    const __m128i low8 = _mm_set1_epi16(0xff);
+    size_t i = bpp;
+    __m128i left = _mm_setzero_si128(), aboveLeft = left;
+    if (bytes >= bpp + 4) {
+        left = loadPixel(row);
+        aboveLeft = loadPixel(previous);
+    }
+    for (; i + 4 <= bytes; i += bpp) {
+        __m128i above = loadPixel(previous + i);
+        // pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|; ties go to a, then b.
+        __m128i p = _mm_sub_epi16(above, aboveLeft), q = _mm_sub_epi16(left, aboveLeft);
+        __m128i pa = absLanes(p), pb = absLanes(q), pc = absLanes(_mm_add_epi16(p, q));
+        __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+        __m128i predicted =
+            select(_mm_cmpeq_epi16(pa, least), left, select(_mm_cmpeq_epi16(pb, least), above, aboveLeft));
+        left = _mm_and_si128(_mm_add_epi16(loadPixel(row + i), predicted), low8);
+        storePixel<bpp>(row + i, left);
+        aboveLeft = above;
+    }
+    for (; i < bytes; ++i) row[i] = uint8_t(row[i] + paeth(row[i - bpp], previous[i], previous[i - bpp]));
+}
+#else
+template <size_t bpp>
+void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    for (size_t i = bpp; i < bytes; i += bpp)
+        for (size_t k = 0; k < bpp; ++k)
+            row[i + k] = uint8_t(row[i + k] + paeth(row[i + k - bpp], previous[i + k], previous[i + k - bpp]));
+}
+#endif
+
 template <size_t bpp>
 bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes) {
     switch (filter) {
@@ -118,9 +182,7 @@ bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t b
             return true;
         case 4:
             for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i]);
-            for (size_t i = bpp; i < bytes; i += bpp)
-                for (size_t k = 0; k < bpp; ++k)
-                    row[i + k] = uint8_t(row[i + k] + paeth(row[i + k - bpp], previous[i + k], previous[i + k - bpp]));
+            paethRest<bpp>(row, previous, bytes);
             return true;
         default: return false;
     }
@@ -290,7 +352,56 @@ bool readHeader(const uint8_t* data, size_t size, Header& out) {
     return header && end && !out.packed.empty();
 }
 
-bool decodeInto(const Header& header, uint32_t* pixels) {
+namespace {
+
+// The AND and the OR of a straight RGBA row's alpha: 255 and 0 for rows
+// wholly opaque and wholly clear, which need no premultiplying.
+struct RowAlpha {
+    uint8_t all, any;
+};
+RowAlpha alphaOf(const uint8_t* rgba, uint32_t count) {
+    uint32_t all = ~0u, any = 0;
+    for (uint32_t x = 0; x < count; ++x) {
+        uint32_t p;
+        std::memcpy(&p, rgba + 4 * size_t(x), 4);
+        all &= p;
+        any |= p;
+    }
+    return {uint8_t(all >> 24), uint8_t(any >> 24)};
+}
+
+// An opaque row is its own premultiplied colour: only red and blue swap.
+void opaqueRow(const uint8_t* rgba, uint32_t* out, uint32_t count) {
+    for (uint32_t x = 0; x < count; ++x) {
+        uint32_t p;  // bytes r g b a, read little-endian
+        std::memcpy(&p, rgba + 4 * size_t(x), 4);
+        out[x] = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
+    }
+}
+
+// RGB: opaque, each pixel's three bytes read as one word (the last apart,
+// as a word from it would reach past the row).
+void rgbRow(const uint8_t* in, uint32_t* out, uint32_t count) {
+    uint32_t x = 0;
+    for (; x + 1 < count; ++x, in += 3) {
+        uint32_t p;  // bytes r g b (and the next pixel's r), big-endian
+        std::memcpy(&p, in, 4);
+        out[x] = 0xff000000u | __builtin_bswap32(p) >> 8;
+    }
+    out[x] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+}
+
+// The first and one past the last pixel of a row whose alpha is not 0.
+std::pair<uint32_t, uint32_t> shownSpan(const uint8_t* rgba, uint32_t count) {
+    uint32_t first = 0, end = count;
+    while (rgba[4 * size_t(first) + 3] == 0) ++first;
+    while (rgba[4 * size_t(end - 1) + 3] == 0) --end;
+    return {first, end};
+}
+
+}  // namespace
+
+bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     const uint32_t w = header.width, h = header.height;
     const size_t bpp = header.colourType == kRGBA ? 4 : 3;
     const size_t rowBytes = size_t(w) * bpp;
@@ -306,21 +417,40 @@ bool decodeInto(const Header& header, uint32_t* pixels) {
         produced != rawSize)
         return false;
 
+    bool opaque = true, written = false;
+    PixelBox box{int(w), int(h), 0, 0};
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
         if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) return false;
         previous = row + 1;
+        const uint8_t* in = row + 1;
         uint32_t* out = pixels + size_t(y) * w;
-        if (header.colourType == kRGBA) {
-            premultiplyRow(row + 1, out, int(w));
-        } else {
-            const uint8_t* in = row + 1;
-            for (uint32_t x = 0; x < w; ++x, in += 3)
-                out[x] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+        if (bpp == 3) {
+            rgbRow(in, out, w);
+            continue;
         }
+        RowAlpha alpha = alphaOf(in, w);
+        if (alpha.all != 255) opaque = false;
+        if (alpha.any == 0) {
+            // Clear: nothing is written until a row shows something (the
+            // rows before it are then filled in).
+            if (written) std::memset(out, 0, size_t(w) * 4);
+            continue;
+        }
+        if (!written) {
+            std::memset(pixels, 0, size_t(y) * w * 4);
+            written = true;
+        }
+        if (alpha.all == 255) opaqueRow(in, out, w);
+        else premultiplyRow(in, out, int(w));
+        auto [first, end] = alpha.all != 0 ? std::pair<uint32_t, uint32_t>{0, w} : shownSpan(in, w);
+        box = {std::min(box.x0, int(first)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
     }
+    if (bpp == 3) box = {0, 0, int(w), int(h)};
+    summary.opaque = opaque;
+    summary.content = box.empty() ? PixelBox{} : box;
     return true;
 }
 
@@ -328,7 +458,10 @@ Ptr<Texture> decode(const uint8_t* data, size_t size) {
     Header header;
     if (!readHeader(data, size, header)) return nullptr;
     auto texture = Texture::uninitialised(int(header.width), int(header.height));
-    if (!decodeInto(header, texture->pixels())) return nullptr;
+    Summary summary;
+    if (!decodeInto(header, texture->pixels(), summary)) return nullptr;
+    // A clear picture keeps no storage.
+    if (summary.content.empty()) return make<Texture>(texture->width(), texture->height());
     return texture;
 }
 
