@@ -124,7 +124,6 @@ inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
 // bytes reach past the row go byte by byte.
 template <size_t bpp>
 void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
-    const __m128i low8 = _mm_set1_epi16(0xff);
     size_t i = bpp;
     __m128i left = _mm_setzero_si128(), aboveLeft = left;
     if (bytes >= bpp + 4) {
@@ -133,13 +132,16 @@ void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
     }
     for (; i + 4 <= bytes; i += bpp) {
         __m128i above = loadPixel(previous + i);
-        // pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|; ties go to a, then b.
+        // pa = |b - c| (known before the pixel to the left), pb = |a - c|,
+        // pc = |a + b - 2c|: a unless pb or pc is below pa, then b unless
+        // pc is below pb.
         __m128i p = _mm_sub_epi16(above, aboveLeft), q = _mm_sub_epi16(left, aboveLeft);
         __m128i pa = absLanes(p), pb = absLanes(q), pc = absLanes(_mm_add_epi16(p, q));
-        __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-        __m128i predicted =
-            select(_mm_cmpeq_epi16(pa, least), left, select(_mm_cmpeq_epi16(pb, least), above, aboveLeft));
-        left = _mm_and_si128(_mm_add_epi16(loadPixel(row + i), predicted), low8);
+        __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        __m128i aboveOrCorner = select(_mm_cmpgt_epi16(pb, pc), aboveLeft, above);
+        // Bytes that add, wrapping, in the low half of each lane (the high
+        // halves are all zero): the lanes stay 0..255.
+        left = _mm_add_epi8(loadPixel(row + i), select(notLeft, aboveOrCorner, left));
         storePixel<bpp>(row + i, left);
         aboveLeft = above;
     }
@@ -391,6 +393,18 @@ void rgbRow(const uint8_t* in, uint32_t* out, uint32_t count) {
     out[x] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
 }
 
+bool allZero(const uint8_t* bytes, size_t count) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, bytes + i, 8);
+        any |= v;
+    }
+    for (; i < count; ++i) any |= bytes[i];
+    return any == 0;
+}
+
 // The first and one past the last pixel of a row whose alpha is not 0.
 std::pair<uint32_t, uint32_t> shownSpan(const uint8_t* rgba, uint32_t count) {
     uint32_t first = 0, end = count;
@@ -417,23 +431,32 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
         produced != rawSize)
         return false;
 
-    bool opaque = true, written = false;
+    bool opaque = true, written = false, lastShown = false;
     PixelBox box{int(w), int(h), 0, 0};
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
+        uint32_t* out = pixels + size_t(y) * w;
+        if (y > 0 && row[0] == 2 && allZero(row + 1, rowBytes)) {
+            // The row above again (how most of a flat or clear picture is
+            // stored): its pixels are copied, and it stays the row above.
+            if (written) std::memcpy(out, out - w, size_t(w) * 4);
+            if (lastShown) box.y1 = int(y) + 1;
+            continue;
+        }
         if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) return false;
         previous = row + 1;
         const uint8_t* in = row + 1;
-        uint32_t* out = pixels + size_t(y) * w;
         if (bpp == 3) {
             rgbRow(in, out, w);
+            written = true;
             continue;
         }
         RowAlpha alpha = alphaOf(in, w);
         if (alpha.all != 255) opaque = false;
-        if (alpha.any == 0) {
+        lastShown = alpha.any != 0;
+        if (!lastShown) {
             // Clear: nothing is written until a row shows something (the
             // rows before it are then filled in).
             if (written) std::memset(out, 0, size_t(w) * 4);
