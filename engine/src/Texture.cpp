@@ -253,7 +253,9 @@ public:
         std::shared_ptr<Job> job = pending_.front();
         pending_.pop_front();
         std::unique_lock<std::mutex> lock(mutex_);
+        awaited_ = job.get();
         done_.wait(lock, [&job] { return job->done; });
+        awaited_ = nullptr;
         return job;
     }
 
@@ -270,18 +272,22 @@ private:
             }
             bool ok = png::decodeInto(job->header, job->pixels.get(), job->summary);
             job->header.packed = {};
+            bool awaited;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
                 job->ok = ok;
+                awaited = job == awaited_;
             }
-            done_.notify_all();
+            // Only the job the engine's thread waits for wakes it.
+            if (awaited) done_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<Job*> queue_;  // not yet taken by a worker
+    const Job* awaited_ = nullptr;  // the job the engine's thread waits for
     std::deque<std::shared_ptr<Job>> pending_;  // not yet finished, in order
     std::vector<std::thread> workers_;
     bool stopping_ = false;
