@@ -119,6 +119,53 @@ inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
+// One pixel's channels (or two pixels', side by side), each lane 0..255.
+inline __m128i paethStep(__m128i left, __m128i above, __m128i aboveLeft, __m128i filtered) {
+    // pa = |b - c| (known before the pixel to the left), pb = |a - c|,
+    // pc = |a + b - 2c|: a unless pb or pc is below pa, then b unless pc is
+    // below pb.
+    __m128i p = _mm_sub_epi16(above, aboveLeft), q = _mm_sub_epi16(left, aboveLeft);
+    __m128i pa = absLanes(p), pb = absLanes(q), pc = absLanes(_mm_add_epi16(p, q));
+    __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    __m128i aboveOrCorner = select(_mm_cmpgt_epi16(pb, pc), aboveLeft, above);
+    // Bytes that add, wrapping, in the low half of each lane (the high
+    // halves are all zero): the lanes stay 0..255.
+    return _mm_add_epi8(filtered, select(notLeft, aboveOrCorner, left));
+}
+
+// Two RGBA rows in a row both filtered so, at once: pixel x of the first
+// beside pixel x - 1 of the second (whose pixels above and above-left are
+// done by then), so each step waits for one pixel to the left but makes
+// two.
+void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
+    const size_t count = bytes / 4;
+    auto addBytes4 = [](uint8_t* to, const uint8_t* from) {
+        for (int k = 0; k < 4; ++k) to[k] = uint8_t(to[k] + from[k]);
+    };
+    addBytes4(first, previous);
+    addBytes4(second, first);
+    if (count == 1) return;
+    __m128i made = paethStep(loadPixel(first), loadPixel(previous + 4), loadPixel(previous), loadPixel(first + 4));
+    storePixel<4>(first + 4, made);
+    // Lanes 0-3 the first row's pixel, 4-7 the second's.
+    made = _mm_unpacklo_epi64(made, loadPixel(second));
+    __m128i above = _mm_unpacklo_epi64(loadPixel(previous + 4), loadPixel(first));
+    for (size_t x = 2; x < count; ++x) {
+        __m128i aboveLeft = above;
+        above = _mm_unpacklo_epi64(loadPixel(previous + 4 * x), made);
+        __m128i filtered = _mm_unpacklo_epi64(loadPixel(first + 4 * x), loadPixel(second + 4 * (x - 1)));
+        made = paethStep(made, above, aboveLeft, filtered);
+        uint64_t both = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(made, made)));
+        uint32_t one = uint32_t(both), two = uint32_t(both >> 32);
+        std::memcpy(first + 4 * x, &one, 4);
+        std::memcpy(second + 4 * (x - 1), &two, 4);
+    }
+    // The second row's last pixel.
+    __m128i left = _mm_unpackhi_epi64(made, made), aboveLeft = _mm_unpackhi_epi64(above, above);
+    made = paethStep(left, made, aboveLeft, loadPixel(second + 4 * (count - 1)));
+    storePixel<4>(second + 4 * (count - 1), made);
+}
+
 // All channels of a pixel at once: each pixel waits for the one to its
 // left, so the speed is in how short that wait is. The pixels whose four
 // bytes reach past the row go byte by byte.
@@ -132,22 +179,16 @@ void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
     }
     for (; i + 4 <= bytes; i += bpp) {
         __m128i above = loadPixel(previous + i);
-        // pa = |b - c| (known before the pixel to the left), pb = |a - c|,
-        // pc = |a + b - 2c|: a unless pb or pc is below pa, then b unless
-        // pc is below pb.
-        __m128i p = _mm_sub_epi16(above, aboveLeft), q = _mm_sub_epi16(left, aboveLeft);
-        __m128i pa = absLanes(p), pb = absLanes(q), pc = absLanes(_mm_add_epi16(p, q));
-        __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-        __m128i aboveOrCorner = select(_mm_cmpgt_epi16(pb, pc), aboveLeft, above);
-        // Bytes that add, wrapping, in the low half of each lane (the high
-        // halves are all zero): the lanes stay 0..255.
-        left = _mm_add_epi8(loadPixel(row + i), select(notLeft, aboveOrCorner, left));
+        left = paethStep(left, above, aboveLeft, loadPixel(row + i));
         storePixel<bpp>(row + i, left);
         aboveLeft = above;
     }
     for (; i < bytes; ++i) row[i] = uint8_t(row[i] + paeth(row[i - bpp], previous[i], previous[i - bpp]));
 }
+constexpr bool kTwoRowPaeth = true;
 #else
+constexpr bool kTwoRowPaeth = false;
+inline void paethTwoRows(uint8_t*, uint8_t*, const uint8_t*, size_t) {}
 template <size_t bpp>
 void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
     for (size_t i = bpp; i < bytes; i += bpp)
@@ -431,7 +472,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
         produced != rawSize)
         return false;
 
-    bool opaque = true, written = false, lastShown = false;
+    bool opaque = true, written = false, lastShown = false, unfilteredAhead = false;
     PixelBox box{int(w), int(h), 0, 0};
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
@@ -445,7 +486,14 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
             if (lastShown) box.y1 = int(y) + 1;
             continue;
         }
-        if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) return false;
+        if (unfilteredAhead) {
+            unfilteredAhead = false;
+        } else if (kTwoRowPaeth && bpp == 4 && row[0] == 4 && y + 1 < h && row[rowBytes + 1] == 4) {
+            paethTwoRows(row + 1, row + rowBytes + 2, previous, rowBytes);
+            unfilteredAhead = true;
+        } else if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) {
+            return false;
+        }
         previous = row + 1;
         const uint8_t* in = row + 1;
         if (bpp == 3) {
