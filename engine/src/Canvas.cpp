@@ -750,6 +750,9 @@ bool Canvas::run(DrawOp& d, const Texture* picture, bool paint) {
 }
 
 bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
+    // Clear under every blend and tint: nothing to draw, nothing damaged,
+    // and no pixels taken for it (a full-window touch catcher).
+    if (texture.isUnstoredClear()) return false;
     TexelPart part = texelPart(texture, d.source);
     if (part.w <= 0 || part.h <= 0) return false;
     Placement where;
@@ -872,7 +875,7 @@ bool Canvas::runFill(DrawOp& d, bool paint) {
 
 bool Canvas::runMaskedColor(DrawOp& d, const Texture& mask, bool paint) {
     pixman_color_t c = premultipliedColor(d.color, 1);
-    if (c.alpha == 0) return false;
+    if (c.alpha == 0 || mask.isUnstoredClear()) return false;
     int w = mask.width(), h = mask.height();
     Affine texelsToLocal{1, 0, 0, -1, 0, float(h)};
     Placement where;

@@ -9,6 +9,10 @@
 #include <memory>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/FileUtils.h"
 
 namespace eng::png {
@@ -90,6 +94,109 @@ void addRowAbove(uint8_t* row, const uint8_t* previous, size_t bytes) {
     for (; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
 }
 
+// Filter 4 on every pixel but the first (already done).
+#if defined(__SSE2__)
+// A pixel's channels as 16-bit lanes (for three, a fourth byte is read
+// too and left alone), and back.
+inline __m128i loadPixel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+template <size_t bpp>
+inline void storePixel(uint8_t* p, __m128i lanes) {
+    uint32_t v = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+    if constexpr (bpp == 4) {
+        std::memcpy(p, &v, 4);
+    } else {
+        uint16_t low = uint16_t(v);
+        std::memcpy(p, &low, 2);
+        p[2] = uint8_t(v >> 16);
+    }
+}
+inline __m128i absLanes(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// One pixel's channels (or two pixels', side by side), each lane 0..255.
+inline __m128i paethStep(__m128i left, __m128i above, __m128i aboveLeft, __m128i filtered) {
+    // pa = |b - c| (known before the pixel to the left), pb = |a - c|,
+    // pc = |a + b - 2c|: a unless pb or pc is below pa, then b unless pc is
+    // below pb.
+    __m128i p = _mm_sub_epi16(above, aboveLeft), q = _mm_sub_epi16(left, aboveLeft);
+    __m128i pa = absLanes(p), pb = absLanes(q), pc = absLanes(_mm_add_epi16(p, q));
+    __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    __m128i aboveOrCorner = select(_mm_cmpgt_epi16(pb, pc), aboveLeft, above);
+    // Bytes that add, wrapping, in the low half of each lane (the high
+    // halves are all zero): the lanes stay 0..255.
+    return _mm_add_epi8(filtered, select(notLeft, aboveOrCorner, left));
+}
+
+// Two RGBA rows in a row both filtered so, at once: pixel x of the first
+// beside pixel x - 1 of the second (whose pixels above and above-left are
+// done by then), so each step waits for one pixel to the left but makes
+// two.
+void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
+    const size_t count = bytes / 4;
+    auto addBytes4 = [](uint8_t* to, const uint8_t* from) {
+        for (int k = 0; k < 4; ++k) to[k] = uint8_t(to[k] + from[k]);
+    };
+    addBytes4(first, previous);
+    addBytes4(second, first);
+    if (count == 1) return;
+    __m128i made = paethStep(loadPixel(first), loadPixel(previous + 4), loadPixel(previous), loadPixel(first + 4));
+    storePixel<4>(first + 4, made);
+    // Lanes 0-3 the first row's pixel, 4-7 the second's.
+    made = _mm_unpacklo_epi64(made, loadPixel(second));
+    __m128i above = _mm_unpacklo_epi64(loadPixel(previous + 4), loadPixel(first));
+    for (size_t x = 2; x < count; ++x) {
+        __m128i aboveLeft = above;
+        above = _mm_unpacklo_epi64(loadPixel(previous + 4 * x), made);
+        __m128i filtered = _mm_unpacklo_epi64(loadPixel(first + 4 * x), loadPixel(second + 4 * (x - 1)));
+        made = paethStep(made, above, aboveLeft, filtered);
+        uint64_t both = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(made, made)));
+        uint32_t one = uint32_t(both), two = uint32_t(both >> 32);
+        std::memcpy(first + 4 * x, &one, 4);
+        std::memcpy(second + 4 * (x - 1), &two, 4);
+    }
+    // The second row's last pixel.
+    __m128i left = _mm_unpackhi_epi64(made, made), aboveLeft = _mm_unpackhi_epi64(above, above);
+    made = paethStep(left, made, aboveLeft, loadPixel(second + 4 * (count - 1)));
+    storePixel<4>(second + 4 * (count - 1), made);
+}
+
+// All channels of a pixel at once: each pixel waits for the one to its
+// left, so the speed is in how short that wait is. The pixels whose four
+// bytes reach past the row go byte by byte.
+template <size_t bpp>
+void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    size_t i = bpp;
+    __m128i left = _mm_setzero_si128(), aboveLeft = left;
+    if (bytes >= bpp + 4) {
+        left = loadPixel(row);
+        aboveLeft = loadPixel(previous);
+    }
+    for (; i + 4 <= bytes; i += bpp) {
+        __m128i above = loadPixel(previous + i);
+        left = paethStep(left, above, aboveLeft, loadPixel(row + i));
+        storePixel<bpp>(row + i, left);
+        aboveLeft = above;
+    }
+    for (; i < bytes; ++i) row[i] = uint8_t(row[i] + paeth(row[i - bpp], previous[i], previous[i - bpp]));
+}
+constexpr bool kTwoRowPaeth = true;
+#else
+constexpr bool kTwoRowPaeth = false;
+inline void paethTwoRows(uint8_t*, uint8_t*, const uint8_t*, size_t) {}
+template <size_t bpp>
+void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    for (size_t i = bpp; i < bytes; i += bpp)
+        for (size_t k = 0; k < bpp; ++k)
+            row[i + k] = uint8_t(row[i + k] + paeth(row[i + k - bpp], previous[i + k], previous[i + k - bpp]));
+}
+#endif
+
 template <size_t bpp>
 bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes) {
     switch (filter) {
@@ -118,9 +225,7 @@ bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t b
             return true;
         case 4:
             for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i]);
-            for (size_t i = bpp; i < bytes; i += bpp)
-                for (size_t k = 0; k < bpp; ++k)
-                    row[i + k] = uint8_t(row[i + k] + paeth(row[i + k - bpp], previous[i + k], previous[i + k - bpp]));
+            paethRest<bpp>(row, previous, bytes);
             return true;
         default: return false;
     }
@@ -290,7 +395,68 @@ bool readHeader(const uint8_t* data, size_t size, Header& out) {
     return header && end && !out.packed.empty();
 }
 
-bool decodeInto(const Header& header, uint32_t* pixels) {
+namespace {
+
+// The AND and the OR of a straight RGBA row's alpha: 255 and 0 for rows
+// wholly opaque and wholly clear, which need no premultiplying.
+struct RowAlpha {
+    uint8_t all, any;
+};
+RowAlpha alphaOf(const uint8_t* rgba, uint32_t count) {
+    uint32_t all = ~0u, any = 0;
+    for (uint32_t x = 0; x < count; ++x) {
+        uint32_t p;
+        std::memcpy(&p, rgba + 4 * size_t(x), 4);
+        all &= p;
+        any |= p;
+    }
+    return {uint8_t(all >> 24), uint8_t(any >> 24)};
+}
+
+// An opaque row is its own premultiplied colour: only red and blue swap.
+void opaqueRow(const uint8_t* rgba, uint32_t* out, uint32_t count) {
+    for (uint32_t x = 0; x < count; ++x) {
+        uint32_t p;  // bytes r g b a, read little-endian
+        std::memcpy(&p, rgba + 4 * size_t(x), 4);
+        out[x] = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
+    }
+}
+
+// RGB: opaque, each pixel's three bytes read as one word (the last apart,
+// as a word from it would reach past the row).
+void rgbRow(const uint8_t* in, uint32_t* out, uint32_t count) {
+    uint32_t x = 0;
+    for (; x + 1 < count; ++x, in += 3) {
+        uint32_t p;  // bytes r g b (and the next pixel's r), big-endian
+        std::memcpy(&p, in, 4);
+        out[x] = 0xff000000u | __builtin_bswap32(p) >> 8;
+    }
+    out[x] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+}
+
+bool allZero(const uint8_t* bytes, size_t count) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, bytes + i, 8);
+        any |= v;
+    }
+    for (; i < count; ++i) any |= bytes[i];
+    return any == 0;
+}
+
+// The first and one past the last pixel of a row whose alpha is not 0.
+std::pair<uint32_t, uint32_t> shownSpan(const uint8_t* rgba, uint32_t count) {
+    uint32_t first = 0, end = count;
+    while (rgba[4 * size_t(first) + 3] == 0) ++first;
+    while (rgba[4 * size_t(end - 1) + 3] == 0) --end;
+    return {first, end};
+}
+
+}  // namespace
+
+bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     const uint32_t w = header.width, h = header.height;
     const size_t bpp = header.colourType == kRGBA ? 4 : 3;
     const size_t rowBytes = size_t(w) * bpp;
@@ -306,21 +472,56 @@ bool decodeInto(const Header& header, uint32_t* pixels) {
         produced != rawSize)
         return false;
 
+    bool opaque = true, written = false, lastShown = false, unfilteredAhead = false;
+    PixelBox box{int(w), int(h), 0, 0};
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
-        if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) return false;
-        previous = row + 1;
         uint32_t* out = pixels + size_t(y) * w;
-        if (header.colourType == kRGBA) {
-            premultiplyRow(row + 1, out, int(w));
-        } else {
-            const uint8_t* in = row + 1;
-            for (uint32_t x = 0; x < w; ++x, in += 3)
-                out[x] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+        if (y > 0 && row[0] == 2 && allZero(row + 1, rowBytes)) {
+            // The row above again (how most of a flat or clear picture is
+            // stored): its pixels are copied, and it stays the row above.
+            if (written) std::memcpy(out, out - w, size_t(w) * 4);
+            if (lastShown) box.y1 = int(y) + 1;
+            continue;
         }
+        if (unfilteredAhead) {
+            unfilteredAhead = false;
+        } else if (kTwoRowPaeth && bpp == 4 && row[0] == 4 && y + 1 < h && row[rowBytes + 1] == 4) {
+            paethTwoRows(row + 1, row + rowBytes + 2, previous, rowBytes);
+            unfilteredAhead = true;
+        } else if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) {
+            return false;
+        }
+        previous = row + 1;
+        const uint8_t* in = row + 1;
+        if (bpp == 3) {
+            rgbRow(in, out, w);
+            written = true;
+            continue;
+        }
+        RowAlpha alpha = alphaOf(in, w);
+        if (alpha.all != 255) opaque = false;
+        lastShown = alpha.any != 0;
+        if (!lastShown) {
+            // Clear: nothing is written until a row shows something (the
+            // rows before it are then filled in).
+            if (written) std::memset(out, 0, size_t(w) * 4);
+            continue;
+        }
+        if (!written) {
+            std::memset(pixels, 0, size_t(y) * w * 4);
+            written = true;
+        }
+        if (alpha.all == 255) opaqueRow(in, out, w);
+        else premultiplyRow(in, out, int(w));
+        auto [first, end] = alpha.all != 0 ? std::pair<uint32_t, uint32_t>{0, w} : shownSpan(in, w);
+        box = {std::min(box.x0, int(first)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
     }
+    if (bpp == 3) box = {0, 0, int(w), int(h)};
+    summary.opaque = opaque;
+    summary.content = box.empty() ? PixelBox{} : box;
     return true;
 }
 
@@ -328,7 +529,10 @@ Ptr<Texture> decode(const uint8_t* data, size_t size) {
     Header header;
     if (!readHeader(data, size, header)) return nullptr;
     auto texture = Texture::uninitialised(int(header.width), int(header.height));
-    if (!decodeInto(header, texture->pixels())) return nullptr;
+    Summary summary;
+    if (!decodeInto(header, texture->pixels(), summary)) return nullptr;
+    // A clear picture keeps no storage.
+    if (summary.content.empty()) return make<Texture>(texture->width(), texture->height());
     return texture;
 }
 

@@ -24,15 +24,24 @@ uint64_t nextSerial() {
 }
 }  // namespace
 
-Texture::Texture(int width, int height) : Texture(width, height, Uninitialised{}) {
-    std::fill(pixels_.get(), pixels_.get() + size_t(width_) * size_t(height_), 0u);
+Texture::Texture(int width, int height)
+    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), serial_(nextSerial()) {}
+
+Texture::Texture(int width, int height, Uninitialised) : Texture(width, height) {
+    pixels_.reset(new uint32_t[size_t(width_) * size_t(height_)]);
 }
 
-Texture::Texture(int width, int height, Uninitialised)
-    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height),
-      pixels_(new uint32_t[size_t(width_) * size_t(height_)]), serial_(nextSerial()) {}
-
 Ptr<Texture> Texture::uninitialised(int width, int height) { return Ptr<Texture>(new Texture(width, height, Uninitialised{})); }
+
+void Texture::finishLoadingAndStore() const {
+    if (loading_) finishLoading();
+    if (!pixels_) {
+        // The clear pixels it stood for, taken only now that they are read.
+        const size_t count = size_t(width_) * size_t(height_);
+        pixels_.reset(new uint32_t[count]);
+        std::fill(pixels_.get(), pixels_.get() + count, 0u);
+    }
+}
 
 void premultiplyRow(const uint8_t* rgba, uint32_t* out, int count) {
     // t = c·a + 128; (t + t/256) / 256 is c·a/255 rounded, without a
@@ -119,6 +128,24 @@ PixelSummary summarise(const uint32_t* p, int width, int height) {
     return s;
 }
 
+// What the decoder leaves to be worked out from the pixels: whether they
+// are all one (only a picture with nothing clear at its edges can be), and
+// for a picture neither wholly opaque nor clear, which blocks are opaque.
+void summariseDecoded(const uint32_t* p, int width, int height, const png::Summary& decoded, PixelSummary& s) {
+    s.opaque = decoded.opaque;
+    s.content = decoded.content;
+    if (s.content.empty()) return;
+    if (s.content == PixelBox{0, 0, width, height}) {
+        const uint32_t first = p[0];
+        const size_t count = size_t(width) * size_t(height);
+        size_t i = 1;
+        while (i < count && p[i] == first) ++i;
+        s.uniform = i == count;
+        s.pixel = first;
+    }
+    if (!s.opaque) s.blocks = OpaqueBlocks::of(p, width, height, s.content);
+}
+
 }  // namespace
 
 std::shared_ptr<const OpaqueBlocks> OpaqueBlocks::of(const uint32_t* p, int width, int height, const PixelBox& content) {
@@ -160,7 +187,9 @@ bool OpaqueBlocks::allOpaque(const PixelBox& texels, int width, int height) cons
 }
 
 void Texture::summarisePixels() const {
-    PixelSummary s = summarise(pixels(), width_, height_);
+    awaitDecoded();
+    // A picture that stores nothing is clear throughout.
+    PixelSummary s = pixels_ ? summarise(pixels_.get(), width_, height_) : PixelSummary{};
     opaque_ = s.opaque;
     content_ = s.content;
     opaqueBlocks_ = std::move(s.blocks);
@@ -269,10 +298,12 @@ class TextureCache::Loader {
 public:
     struct Job {
         Ptr<Texture> texture;
-        uint32_t* pixels;
         png::Header header;
         std::string name;  // as asked for, for an error line
         bool done = false, ok = false;
+        // Taken on the engine's thread (where the picture is freed), written
+        // here; dropped unwritten for a picture wholly clear.
+        std::unique_ptr<uint32_t[]> pixels;
         // Worked out here, while the pixels are at hand, not on the frame.
         PixelSummary summary;
     };
@@ -307,7 +338,9 @@ public:
         std::shared_ptr<Job> job = pending_.front();
         pending_.pop_front();
         std::unique_lock<std::mutex> lock(mutex_);
+        awaited_ = job.get();
         done_.wait(lock, [&job] { return job->done; });
+        awaited_ = nullptr;
         return job;
     }
 
@@ -322,21 +355,26 @@ private:
                 job = queue_.front();
                 queue_.pop_front();
             }
-            bool ok = png::decodeInto(job->header, job->pixels);
+            png::Summary decoded;
+            bool ok = png::decodeInto(job->header, job->pixels.get(), decoded);
+            if (ok) summariseDecoded(job->pixels.get(), int(job->header.width), int(job->header.height), decoded, job->summary);
             job->header.packed = {};
-            if (ok) job->summary = summarise(job->pixels, int(job->header.width), int(job->header.height));
+            bool awaited;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 job->done = true;
                 job->ok = ok;
+                awaited = job == awaited_;
             }
-            done_.notify_all();
+            // Only the job the engine's thread waits for wakes it.
+            if (awaited) done_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<Job*> queue_;  // not yet taken by a worker
+    const Job* awaited_ = nullptr;  // the job the engine's thread waits for
     std::deque<std::shared_ptr<Job>> pending_;  // not yet finished, in order
     std::vector<std::thread> workers_;
     bool stopping_ = false;
@@ -356,11 +394,12 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath) {
     std::vector<uint8_t> bytes = FileUtils::readFile(path, read);
     auto job = std::make_shared<Loader::Job>();
     if (read && png::readHeader(bytes.data(), bytes.size(), job->header)) {
-        auto t = Texture::uninitialised(int(job->header.width), int(job->header.height));
+        // Its pixels come with the job's end.
+        auto t = make<Texture>(int(job->header.width), int(job->header.height));
+        job->pixels.reset(new uint32_t[size_t(t->width()) * size_t(t->height())]);
         t->setPath(path);
         t->loading_ = true;
         job->texture = t;
-        job->pixels = t->pixels_.get();
         job->name = nameOrPath;
         loader().start(std::move(job));
         cache_[path] = t;
@@ -380,6 +419,8 @@ void TextureCache::finishLoading() { finishLoadingThrough(nullptr); }
 void TextureCache::finishLoadingThrough(const Texture* texture) {
     while (std::shared_ptr<Loader::Job> job = loader().next()) {
         job->texture->loading_ = false;
+        if (job->ok && job->summary.content.empty()) job->pixels.reset();
+        job->texture->pixels_ = std::move(job->pixels);
         if (!job->ok) {
             recover(*job->texture, job->name);
         } else {
@@ -396,9 +437,10 @@ void TextureCache::finishLoadingThrough(const Texture* texture) {
 
 void TextureCache::recover(Texture& texture, const std::string& name) {
     const size_t count = size_t(texture.width()) * size_t(texture.height());
+    if (!texture.pixels_) texture.pixels_.reset(new uint32_t[count]);
     Ptr<Texture> general = loadGeneral(texture.path());
     if (general && general->width() == texture.width() && general->height() == texture.height()) {
-        std::copy(general->pixels_.get(), general->pixels_.get() + count, texture.pixels_.get());
+        std::copy(general->pixels(), general->pixels() + count, texture.pixels_.get());
         return;
     }
     trace::errorOnce("unreadable:" + texture.path(), "cannot read image: " + name);
@@ -407,7 +449,7 @@ void TextureCache::recover(Texture& texture, const std::string& name) {
     for (int y = 0; y < texture.height(); ++y)
         for (int x = 0; x < texture.width(); ++x)
             texture.pixels_[size_t(y) * size_t(texture.width()) + size_t(x)] =
-                loud->pixels_[size_t(y % side) * size_t(side) + size_t(x % side)];
+                loud->pixels()[size_t(y % side) * size_t(side) + size_t(x % side)];
 }
 
 Ptr<Texture> TextureCache::find(const std::string& nameOrPath) const {

@@ -5,6 +5,7 @@
 // frame drawn whole.
 #include "EngineFixture.h"
 #include "Pixels.h"
+#include "TempAssets.h"
 
 #include <functional>
 #include <string>
@@ -550,6 +551,72 @@ TEST_F(DamageTest, LastFrameKeepsNoPictureAlive) {
     sprite->removeFromParent();
     sprite = nullptr;
     EXPECT_EQ(picture->referenceCount(), 1);
+}
+
+// A wholly clear picture from a file (a full-window touch catcher) keeps
+// no pixels: drawn plain, scaled, turned, flipped, tinted, faded, added or
+// erasing, and into a render texture, it changes no pixel and damages
+// nothing, and none of it takes its pixels.
+TEST_F(DamageTest, ClearPictureFromAFileIsNeitherStoredNorDrawn) {
+    TempAssets files("clear-picture-test");
+    const std::string path = files.writePng("catcher.png", 290, 230, Rgba{30, 60, 90, 0});
+    auto catcher = TextureCache::get().addImage(path);
+    ASSERT_NE(catcher, nullptr);
+    EXPECT_EQ(catcher->width(), 290);
+    EXPECT_EQ(catcher->height(), 230);
+
+    auto scene = sceneWithBackground();
+    auto rt = RenderTexture::create(60, 40);
+    rt->setPosition(40, 30);
+    scene->addChild(rt);
+    struct Look {
+        float scale, rotation;
+        Color3B tint;
+        int opacity;
+        BlendFunc blend;
+        bool flip;
+    };
+    const Look looks[] = {
+        {1, 0, {255, 255, 255}, 255, {}, false},
+        {1.7f, 0, {255, 255, 255}, 255, {}, false},
+        {0.4f, 33, {255, 255, 255}, 255, {}, true},
+        {1, 0, {255, 40, 40}, 255, {}, false},
+        {1, 0, {255, 255, 255}, 90, {}, false},
+        {1.2f, 0, {255, 255, 255}, 255, {blend::kSrcAlpha, blend::kOne}, false},
+        {1, 10, {255, 255, 255}, 255, {blend::kZero, blend::kOneMinusSrcAlpha}, false},
+    };
+    std::vector<Ptr<Sprite>> sprites;
+    for (const Look& look : looks) {
+        auto s = spriteAt(catcher, kW / 2.0f, kH / 2.0f);
+        s->setScale(look.scale);
+        s->setRotation(look.rotation);
+        s->setColor(look.tint);
+        s->setOpacity(look.opacity);
+        s->setBlendFunc(look.blend);
+        s->setFlippedX(look.flip);
+        s->runAction(RepeatForever::create(MoveBy::create(0.5f, {9.3f, -4.1f})));
+        scene->addChild(s);
+        sprites.push_back(s);
+    }
+    runScene(scene);
+    SoftwareRenderer renderer;
+    for (int i = 0; i < 12; ++i) {
+        this->frames(1);
+        rt->beginWithClear(0, 0, 0, 0);
+        for (auto& s : sprites) rt->visit(s.get());
+        rt->end();
+        renderer.drawFrame(scene);
+        EXPECT_EQ(renderer.lastFrameChanged(), i == 0) << "frame " << i;
+    }
+    EXPECT_TRUE(rt->canvas().isBlank());
+    // The frame is the background alone.
+    auto bare = sceneWithBackground();
+    Canvas whole(kW, kH, director().getScaleX());
+    whole.clear({0, 0, 0, 255});
+    SoftwareRenderer::visit(bare, whole, {});
+    EXPECT_EQ(SoftwareRenderer::differingPixels(*renderer.frame(), whole), 0);
+    EXPECT_TRUE(catcher->isUnstoredClear()) << "something took its pixels";
+    TextureCache::get().removeAllTextures();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -62,6 +63,83 @@ Ptr<Texture> decodeFile(const std::string& path) {
     bool ok = false;
     std::vector<uint8_t> bytes = FileUtils::readFile(path, ok);
     return ok ? png::decode(bytes.data(), bytes.size()) : nullptr;
+}
+
+// The predictor a row filter adds back: left a, above b, above-left c.
+int predictorOf(int filter, int a, int b, int c) {
+    switch (filter) {
+        case 1: return a;
+        case 2: return b;
+        case 3: return (a + b) / 2;
+        case 4: {
+            int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        default: return 0;
+    }
+}
+
+uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// A PNG written by hand with the filter of each row chosen (row y takes
+// filters[y % size]), so that every way of undoing a filter is met, in
+// 8-bit RGB (alpha dropped) or RGBA.
+std::string filteredPng(int w, int h, bool alpha, const std::vector<Rgba>& pixels, const std::vector<int>& filters) {
+    const int bpp = alpha ? 4 : 3;
+    const size_t rowBytes = size_t(w) * size_t(bpp);
+    std::vector<uint8_t> plain(rowBytes * size_t(h)), raw;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const Rgba& p = pixels[i];
+        const int channels[4] = {p.r, p.g, p.b, p.a};
+        for (int k = 0; k < bpp; ++k) plain[i * size_t(bpp) + size_t(k)] = uint8_t(channels[k]);
+    }
+    for (int y = 0; y < h; ++y) {
+        const int filter = filters[size_t(y) % filters.size()];
+        raw.push_back(uint8_t(filter));
+        const uint8_t* row = &plain[size_t(y) * rowBytes];
+        const uint8_t* above = y > 0 ? row - rowBytes : nullptr;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            int a = i >= size_t(bpp) ? row[i - size_t(bpp)] : 0, b = above ? above[i] : 0;
+            int c = above && i >= size_t(bpp) ? above[i - size_t(bpp)] : 0;
+            raw.push_back(uint8_t(row[i] - predictorOf(filter, a, b, c)));
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    EXPECT_EQ(compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6), Z_OK);
+    packed.resize(packedSize);
+
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&out](const char* type, const std::vector<uint8_t>& body) {
+        std::string bytes(type, 4);
+        bytes.append(body.begin(), body.end());
+        uint32_t length = uint32_t(body.size()), crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+        for (int shift : {24, 16, 8, 0}) out.push_back(char(length >> shift));
+        out += bytes;
+        for (int shift : {24, 16, 8, 0}) out.push_back(char(crc >> shift));
+    };
+    std::vector<uint8_t> header;
+    for (uint32_t v : {uint32_t(w), uint32_t(h)})
+        for (int shift : {24, 16, 8, 0}) header.push_back(uint8_t(v >> shift));
+    header.insert(header.end(), {8, uint8_t(alpha ? 6 : 2), 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return out;
+}
+
+// Whether every pixel is opaque and the box of those not clear, pixel by
+// pixel.
+std::pair<bool, PixelBox> summaryOf(const Texture& t) {
+    bool opaque = true;
+    PixelBox box{t.width(), t.height(), 0, 0};
+    for (int y = 0; y < t.height(); ++y)
+        for (int x = 0; x < t.width(); ++x) {
+            uint32_t p = t.pixels()[size_t(y) * size_t(t.width()) + size_t(x)];
+            opaque = opaque && p >> 24 == 255;
+            if (p != 0) box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+        }
+    return {opaque, box.empty() ? PixelBox{} : box};
 }
 
 class PngDecodeTest : public EngineTest {
@@ -239,6 +317,66 @@ TEST_F(PngDecodeTest, CacheDecodesOnLoaderThreadsInBuildOrder) {
     cache.finishLoading();
     EXPECT_EQ(errorCount(), 2);
     cache.removeAllTextures();
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of every shape the decoder treats apart (rows clear, opaque,
+// see-through, repeating the row above; clear margins), in RGB and RGBA,
+// one pixel wide to a few dozen, under each row filter alone and mixed:
+// the same pixels as the general path, and the same opacity and clear box
+// as worked out pixel by pixel, whether decoded in place or by the cache.
+TEST_F(PngDecodeTest, EveryFilterColourTypeAndRowKindMatchesTheGeneralPath) {
+    TempAssets root("png-table-test", TempAssets::AsAssetRoot);
+    struct Kind {
+        const char* name;
+        std::function<Rgba(int x, int y, int w, int h)> pixel;
+    };
+    const Kind kinds[] = {
+        {"mixed", [](int x, int y, int w, int h) { return mixedPixels(w, h)[size_t(y) * size_t(w) + size_t(x)]; }},
+        {"opaque noise",
+         [](int x, int y, int, int) { return Rgba{(x * 37 + y * 11) & 255, (x * x + y * 3) & 255, (x ^ y) * 9 & 255, 255}; }},
+        {"flat see-through", [](int, int, int, int) { return Rgba{200, 30, 90, 153}; }},
+        {"flat opaque", [](int, int, int, int) { return Rgba{20, 130, 250, 255}; }},
+        {"clear", [](int x, int y, int, int) { return Rgba{x & 255, y & 255, 7, 0}; }},
+        {"clear margins around a repeating middle",
+         [](int x, int y, int w, int h) {
+             bool inside = y >= 2 && y < h - 2 && x >= w / 3 && x < w - w / 4;
+             return inside ? Rgba{90, 180, 40, y % 3 == 0 ? 255 : 120} : Rgba{255, 255, 255, 0};
+         }},
+        {"a shown row between clear ones",
+         [](int x, int y, int w, int h) { return y == h / 2 && x == w - 1 ? Rgba{1, 2, 3, 4} : Rgba{0, 0, 0, 0}; }},
+    };
+    const std::vector<std::vector<int>> filterRuns = {{0}, {1}, {2}, {3}, {4}, {4, 4, 2, 0, 3, 1, 2, 2}};
+    int file = 0;
+    for (const Kind& kind : kinds)
+        for (int w : {1, 2, 3, 5, 17, 40})
+            for (bool alpha : {false, true})
+                for (const std::vector<int>& filters : filterRuns) {
+                    const int h = 9;
+                    std::vector<Rgba> pixels;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) pixels.push_back(kind.pixel(x, y, w, h));
+                    const std::string name = "t" + std::to_string(file++) + ".png";
+                    const std::string path = root.writeFile(name, filteredPng(w, h, alpha, pixels, filters));
+                    SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(w) + " wide, " +
+                                 (alpha ? "RGBA" : "RGB") + ", filters from " + std::to_string(filters[0]));
+                    auto general = throughSdl(path);
+                    ASSERT_NE(general, nullptr);
+                    auto [opaque, content] = summaryOf(*general);
+                    auto fast = decodeFile(path);
+                    auto cached = TextureCache::get().addImage(name);
+                    for (Ptr<Texture> t : {fast, cached}) {
+                        ASSERT_NE(t, nullptr) << "the file went the general way";
+                        EXPECT_EQ(t->isUnstoredClear(), content.empty());
+                        EXPECT_EQ(t->isOpaque(), opaque);
+                        EXPECT_EQ(t->contentBox(), content);
+                        EXPECT_EQ(differing(*t, *general), 0);
+                    }
+                }
+    TextureCache::get().removeAllTextures();
 }
 
 }  // namespace

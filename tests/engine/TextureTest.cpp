@@ -4,6 +4,7 @@
 #include "Pixels.h"
 #include "TempAssets.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Sprite.h"
@@ -238,6 +239,40 @@ TEST_F(TextureTest, OpaqueOverAnswersNeverYesForASeeThroughTexel) {
     EXPECT_TRUE(made->opaqueOver({8, 8, 16, 24}));
     auto clear = make<Texture>(16, 16);
     EXPECT_FALSE(clear->opaqueOver({0, 0, 8, 8}));
+
+// A picture wholly clear (a file, or one made transparent) keeps no pixels
+// until they are asked for, then gives zeros; its size, opacity and box
+// of what shows need none. The cache purges and reloads it like any other.
+TEST_F(TextureTest, ClearPictureStoresNothingUntilItsPixelsAreAsked) {
+    assets.writePng("see_through.png", 70, 45, Rgba{200, 10, 10, 0});
+    auto& cache = TextureCache::get();
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "first load" : "after a purge");
+        auto t = cache.addImage("see_through.png");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width(), 70);
+        EXPECT_EQ(t->height(), 45);
+        EXPECT_FALSE(t->isOpaque());
+        EXPECT_TRUE(t->contentBox().empty());
+        EXPECT_TRUE(t->isUnstoredClear());
+        if (load == 0) {
+            t = nullptr;
+            cache.removeUnusedTextures();
+            EXPECT_EQ(cache.find("see_through.png"), nullptr);
+            continue;
+        }
+        const uint32_t* pixels = t->pixels();
+        EXPECT_EQ(std::count(pixels, pixels + 70 * 45, 0u), 70 * 45);
+        EXPECT_FALSE(t->isUnstoredClear());
+        EXPECT_TRUE(t->contentBox().empty());
+    }
+
+    auto made = make<Texture>(8, 6);
+    EXPECT_TRUE(made->isUnstoredClear());
+    made->pixels()[2 * 8 + 3] = 0x80402010u;
+    made->touch({3, 2, 4, 3});
+    EXPECT_FALSE(made->isUnstoredClear());
+    EXPECT_EQ(made->contentBox(), (PixelBox{3, 2, 4, 3}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,17 @@ struct Header {
 };
 // False for a file `decode` would refuse before decompressing.
 bool readHeader(const uint8_t* data, size_t size, Header& out);
-// Fills width x height premultiplied pixels; false when the compressed rows
-// turn out damaged (the pixels are then undefined).
-bool decodeInto(const Header& header, uint32_t* pixels);
+// What decoding learns of a picture as its rows pass.
+struct Summary {
+    bool opaque = false;  // every pixel fully opaque
+    PixelBox content;     // the smallest box of the pixels not fully clear; empty when none is
+};
+// Fills width x height premultiplied pixels. Rows are written from the
+// first that shows anything: a picture wholly clear (its content box
+// empty) leaves `pixels` untouched, so storage never used costs nothing.
+// False when the compressed rows turn out damaged (the pixels are then
+// undefined).
+bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary);
 
 // The file's bytes (fast compression: a capture must fit in a frame);
 // false with `why` when the picture cannot be encoded.

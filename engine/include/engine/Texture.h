@@ -26,7 +26,7 @@ struct OpaqueBlocks {
 
 class Texture : public Ref {
 public:
-    // Transparent.
+    // Transparent. No storage is taken until its pixels are asked for.
     Texture(int width, int height);
     // Pixels left as they come, for a caller that writes every one of them.
     static Ptr<Texture> uninitialised(int width, int height);
@@ -41,7 +41,8 @@ public:
     int height() const { return height_; }
     Size size() const { return {float(width_), float(height_)}; }
     // A picture the cache is still decoding has its size at once; asking
-    // for its pixels waits for them.
+    // for its pixels waits for them. A picture that stores nothing takes
+    // its (clear) pixels when first asked.
     uint32_t* pixels() {
         awaitPixels();
         return pixels_.get();
@@ -49,6 +50,13 @@ public:
     const uint32_t* pixels() const {
         awaitPixels();
         return pixels_.get();
+    }
+    // Every pixel is fully clear and none is stored: made transparent or
+    // decoded so, and not asked for its pixels since. Drawing it changes
+    // no pixel under any blend, so it is not drawn at all.
+    bool isUnstoredClear() const {
+        awaitDecoded();
+        return !pixels_;
     }
     int stride() const { return width_ * 4; }
     const std::string& path() const { return path_; }
@@ -84,17 +92,24 @@ public:
 
 private:
     friend class TextureCache;
-    void awaitPixels() const {
+    void awaitDecoded() const {
         if (loading_) [[unlikely]]
             finishLoading();
     }
+    void awaitPixels() const {
+        if (loading_ || !pixels_) [[unlikely]]
+            finishLoadingAndStore();
+    }
     void finishLoading() const;
+    void finishLoadingAndStore() const;
 
     struct Uninitialised {};
     Texture(int width, int height, Uninitialised);
 
     int width_, height_;
-    std::unique_ptr<uint32_t[]> pixels_;
+    // Null while a picture stores nothing (it is wholly clear) or is still
+    // being decoded.
+    mutable std::unique_ptr<uint32_t[]> pixels_;
     std::string path_;
     uint64_t version_ = 0;
     uint64_t serial_;
