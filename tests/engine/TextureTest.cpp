@@ -239,6 +239,7 @@ TEST_F(TextureTest, OpaqueOverAnswersNeverYesForASeeThroughTexel) {
     EXPECT_TRUE(made->opaqueOver({8, 8, 16, 24}));
     auto clear = make<Texture>(16, 16);
     EXPECT_FALSE(clear->opaqueOver({0, 0, 8, 8}));
+}
 
 // A picture wholly clear (a file, or one made transparent) keeps no pixels
 // until they are asked for, then gives zeros; its size, opacity and box
