@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -402,13 +403,29 @@ namespace {
 struct RowAlpha {
     uint8_t all, any;
 };
-RowAlpha alphaOf(const uint8_t* rgba, uint32_t count) {
+// With `blockAll`, also the alpha every texel of each run of `blockSide`
+// has (255: all opaque).
+RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* blockAll = nullptr, uint32_t blockSide = 8) {
     uint32_t all = ~0u, any = 0;
-    for (uint32_t x = 0; x < count; ++x) {
-        uint32_t p;
-        std::memcpy(&p, rgba + 4 * size_t(x), 4);
-        all &= p;
-        any |= p;
+    if (!blockAll) {
+        for (uint32_t x = 0; x < count; ++x) {
+            uint32_t p;
+            std::memcpy(&p, rgba + 4 * size_t(x), 4);
+            all &= p;
+            any |= p;
+        }
+        return {uint8_t(all >> 24), uint8_t(any >> 24)};
+    }
+    for (uint32_t x0 = 0, bx = 0; x0 < count; x0 += blockSide, ++bx) {
+        uint32_t block = ~0u;
+        for (uint32_t x = x0; x < std::min(count, x0 + blockSide); ++x) {
+            uint32_t p;
+            std::memcpy(&p, rgba + 4 * size_t(x), 4);
+            block &= p;
+            any |= p;
+        }
+        all &= block;
+        blockAll[bx] = uint8_t(block >> 24);
     }
     return {uint8_t(all >> 24), uint8_t(any >> 24)};
 }
@@ -454,6 +471,33 @@ std::pair<uint32_t, uint32_t> shownSpan(const uint8_t* rgba, uint32_t count) {
     return {first, end};
 }
 
+// Which blocks are wholly opaque, gathered as the rows are made: each
+// row's alpha by block comes with the look at its alpha the row needs
+// anyway, and a row the same as the one above adds nothing new.
+class BlockOpacity {
+public:
+    static constexpr uint32_t kSide = Summary::kBlockSide;
+    BlockOpacity(uint32_t w, uint32_t h, std::vector<uint8_t>& flags)
+        : h_(h), columns_((w + kSide - 1) / kSide), row_(columns_, 0), block_(columns_, 255), flags_(flags) {
+        flags_.assign(size_t(columns_) * ((h + kSide - 1) / kSide), 0);
+    }
+    // Where the next row's alpha by block goes, before `next`.
+    uint8_t* row() { return row_.data(); }
+    // The next row: the one `row` was filled for, or the last one again.
+    void next() {
+        for (uint32_t bx = 0; bx < columns_; ++bx) block_[bx] &= row_[bx];
+        if (++y_ % kSide != 0 && y_ != h_) return;
+        uint8_t* out = flags_.data() + size_t((y_ - 1) / kSide) * columns_;
+        for (uint32_t bx = 0; bx < columns_; ++bx) out[bx] = block_[bx] == 255;
+        std::fill(block_.begin(), block_.end(), uint8_t(255));
+    }
+
+private:
+    uint32_t h_, columns_, y_ = 0;
+    std::vector<uint8_t> row_, block_;
+    std::vector<uint8_t>& flags_;
+};
+
 }  // namespace
 
 bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
@@ -476,6 +520,9 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     PixelBox box{int(w), int(h), 0, 0};
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
+    summary.opaqueBlocks.clear();
+    std::optional<BlockOpacity> blocks;
+    if (bpp == 4) blocks.emplace(w, h, summary.opaqueBlocks);
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
         uint32_t* out = pixels + size_t(y) * w;
@@ -484,6 +531,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
             // stored): its pixels are copied, and it stays the row above.
             if (written) std::memcpy(out, out - w, size_t(w) * 4);
             if (lastShown) box.y1 = int(y) + 1;
+            if (blocks) blocks->next();
             continue;
         }
         if (unfilteredAhead) {
@@ -501,7 +549,8 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
             written = true;
             continue;
         }
-        RowAlpha alpha = alphaOf(in, w);
+        RowAlpha alpha = alphaOf(in, w, blocks->row(), BlockOpacity::kSide);
+        blocks->next();
         if (alpha.all != 255) opaque = false;
         lastShown = alpha.any != 0;
         if (!lastShown) {
@@ -520,6 +569,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
         box = {std::min(box.x0, int(first)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
     }
     if (bpp == 3) box = {0, 0, int(w), int(h)};
+    if (opaque) summary.opaqueBlocks.clear();
     summary.opaque = opaque;
     summary.content = box.empty() ? PixelBox{} : box;
     return true;

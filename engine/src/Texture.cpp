@@ -143,16 +143,13 @@ void summariseDecoded(const uint32_t* p, int width, int height, const png::Summa
         s.uniform = i == count;
         s.pixel = first;
     }
-    if (!s.opaque) s.blocks = OpaqueBlocks::of(p, width, height, s.content);
+    if (!s.opaque) s.blocks = OpaqueBlocks::fromFlags(width, height, decoded.opaqueBlocks);
 }
 
 }  // namespace
 
 std::shared_ptr<const OpaqueBlocks> OpaqueBlocks::of(const uint32_t* p, int width, int height, const PixelBox& content) {
-    auto blocks = std::make_shared<OpaqueBlocks>();
     const int columns = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide;
-    blocks->columns = columns;
-    blocks->rows = rows;
     // Only blocks inside what is not clear can be opaque.
     std::vector<uint8_t> opaque(size_t(columns) * size_t(rows), 0);
     const int bx0 = content.x0 / kSide, bx1 = (content.x1 + kSide - 1) / kSide;
@@ -170,6 +167,16 @@ std::shared_ptr<const OpaqueBlocks> OpaqueBlocks::of(const uint32_t* p, int widt
         for (int bx = bx0; bx < bx1; ++bx)
             opaque[size_t(by) * size_t(columns) + size_t(bx)] = (rowAll[size_t(bx)] & 0xff000000u) == 0xff000000u;
     }
+    return fromFlags(width, height, opaque);
+}
+
+std::shared_ptr<const OpaqueBlocks> OpaqueBlocks::fromFlags(int width, int height, const std::vector<uint8_t>& opaque) {
+    static_assert(kSide == png::Summary::kBlockSide);
+    const int columns = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide;
+    if (opaque.size() != size_t(columns) * size_t(rows)) return nullptr;
+    auto blocks = std::make_shared<OpaqueBlocks>();
+    blocks->columns = columns;
+    blocks->rows = rows;
     blocks->seeThroughAbove.assign(size_t(columns + 1) * size_t(rows + 1), 0);
     auto at = [&](int x, int y) -> uint32_t& { return blocks->seeThroughAbove[size_t(y) * size_t(columns + 1) + size_t(x)]; };
     for (int y = 0; y < rows; ++y)

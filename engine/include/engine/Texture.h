@@ -21,6 +21,9 @@ struct OpaqueBlocks {
     // (columns + 1) x (rows + 1): see-through blocks above and left of each corner.
     std::vector<uint32_t> seeThroughAbove;
     static std::shared_ptr<const OpaqueBlocks> of(const uint32_t* pixels, int width, int height, const PixelBox& content);
+    // From one flag a block (rows of blocks top-first); nullptr when the
+    // flags do not fit the size.
+    static std::shared_ptr<const OpaqueBlocks> fromFlags(int width, int height, const std::vector<uint8_t>& opaque);
     bool allOpaque(const PixelBox& texels, int width, int height) const;
 };
 
