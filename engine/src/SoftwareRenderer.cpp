@@ -70,6 +70,7 @@ public:
         if (x1 <= x0) return;
         for (int y = y0; y < y1; ++y)
             std::fill(tiles_.begin() + y * columns_ + x0, tiles_.begin() + y * columns_ + x1, uint8_t(1));
+        marked_ = marked_ || y1 > y0;
     }
     // Marks the tiles of `b` but those that a later call than `call` hides
     // (`hiddenBy`: per tile, the last call that hides all of it, or -1).
@@ -79,7 +80,10 @@ public:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 size_t t = size_t(y) * size_t(columns_) + size_t(x);
-                if (hiddenBy[t] <= call) tiles_[t] = 1;
+                if (hiddenBy[t] <= call) {
+                    tiles_[t] = 1;
+                    marked_ = true;
+                }
             }
     }
 
@@ -137,6 +141,7 @@ public:
     std::vector<PixelBox> boxes(bool& whole) {
         whole = false;
         std::vector<PixelBox> boxes;
+        if (!marked_) return boxes;
         std::vector<int> pending;
         for (int start = 0; start < columns_ * rows_; ++start) {
             if (tiles_[size_t(start)] != 1) continue;
@@ -187,6 +192,7 @@ public:
 private:
     int w_, h_, columns_, rows_;
     std::vector<uint8_t> tiles_;
+    bool marked_ = false;
 };
 
 // For each call of this frame, the last frame's call it is (-1: none);
@@ -203,7 +209,7 @@ struct SoftwareRenderer::Matching {
 SoftwareRenderer::SoftwareRenderer() = default;
 SoftwareRenderer::~SoftwareRenderer() = default;
 
-SoftwareRenderer::Matching SoftwareRenderer::match(const std::vector<DrawOp>& calls) const {
+SoftwareRenderer::Matching SoftwareRenderer::match(const std::vector<DrawOp>& calls, const std::vector<size_t>& hashes) const {
     // Each new call takes the first unused identical call of the last frame;
     // of those pairs, the longest run in the same order stays as it was.
     // The last frame's calls by hash, in a sorted list (a frame has a few
@@ -211,14 +217,14 @@ SoftwareRenderer::Matching SoftwareRenderer::match(const std::vector<DrawOp>& ca
     using Keyed = std::pair<size_t, int>;
     auto byKey = [](const Keyed& a, const Keyed& b) { return a < b; };
     std::vector<Keyed> lastByHash(lastCalls_.size());
-    for (size_t i = 0; i < lastCalls_.size(); ++i) lastByHash[i] = {lastCalls_[i].hash(), int(i)};
+    for (size_t i = 0; i < lastCalls_.size(); ++i) lastByHash[i] = {lastHashes_[i], int(i)};
     std::sort(lastByHash.begin(), lastByHash.end(), byKey);
     Matching m;
     m.matched.assign(calls.size(), -1);
     m.newerPixels.assign(calls.size(), false);
     std::vector<bool> taken(lastCalls_.size(), false);
     for (size_t i = 0; i < calls.size(); ++i) {
-        const size_t h = calls[i].hash();
+        const size_t h = hashes[i];
         for (auto it = std::lower_bound(lastByHash.begin(), lastByHash.end(), Keyed{h, -1}, byKey);
              it != lastByHash.end() && it->first == h; ++it) {
             int k = it->second;
@@ -360,8 +366,11 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         backdrop_.reset();
         backdropCalls_ = 0;
     } else {
+        // Each call's hash, kept for the next frame's matching.
+        std::vector<size_t> hashes(calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) hashes[i] = calls[i].hash();
         std::optional<Matching> m;
-        if (haveLast_ && backdrop_) m = match(calls);
+        if (haveLast_ && backdrop_ && lastHashes_.size() == lastCalls_.size()) m = match(calls, hashes);
         size_t settled = m ? settledCalls(calls, *m) : calls.size();
         if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
         updateBackdrop(calls, m ? &*m : nullptr, settled);
@@ -411,6 +420,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         lastBackdropCalls_ = settled;
         lastHiddenBy_ = std::move(hiddenBy);
         lastHiding_ = std::move(hiding);
+        lastHashes_ = std::move(hashes);
     }
 
     // What is kept must not hold the pictures; the next frame hears of

@@ -70,7 +70,7 @@ private:
         int y, x0, x1;
     };
     // Which of this frame's calls are the last frame's, unchanged.
-    Matching match(const std::vector<DrawOp>& calls) const;
+    Matching match(const std::vector<DrawOp>& calls, const std::vector<size_t>& hashes) const;
     // Notes which nodes changed this frame; returns how many leading calls
     // come from nodes that have not kept changing (the backdrop's calls).
     size_t settledCalls(const std::vector<DrawOp>& calls, const Matching& m);
@@ -89,6 +89,7 @@ private:
     std::unique_ptr<Canvas> backdrop_;
     std::unique_ptr<Canvas> checkFrame_;
     std::vector<DrawOp> lastCalls_;
+    std::vector<size_t> lastHashes_;  // each of the last frame's calls' `hash()`
     // Per tile of the last frame, the last of its calls that hid all of it,
     // and each call's hidden tiles as runs (y, x0, x1).
     std::vector<int> lastHiddenBy_;
