@@ -887,7 +887,10 @@ bool Canvas::runMaskedColor(DrawOp& d, const Texture& mask, bool paint) {
         pixman_region32_t region;
         pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
                                   unsigned(where.box.height()));
-        if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
+        // Most particles lie wholly inside one box of the damage.
+        pixman_box32_t inside{where.box.x0, where.box.y0, where.box.x1, where.box.y1};
+        if (impl_->limited && pixman_region32_contains_rectangle(&impl_->limit, &inside) != PIXMAN_REGION_IN)
+            pixman_region32_intersect(&region, &region, &impl_->limit);
         bool drawn = drawThroughMask(texture_->pixels(), width_, region, where.box, where.transform, mask,
                                      c, d.op);
         pixman_region32_fini(&region);

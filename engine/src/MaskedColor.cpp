@@ -371,11 +371,25 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     rows.clear();
     int64_t acrossFrom = INT64_MIN, acrossSpan = -1;
     int acrossFirst = 0, acrossLast = 0;
-    for (int i = 0; i < count; ++i)
+    // An affine transform's point one row down is its point plus the
+    // matrix's second column exactly (pixman's own product, split at the
+    // fixed point, changes only in its whole part): each rectangle's first
+    // row is asked of pixman, the rest step from it.
+    const bool affine = toMask.matrix[2][0] == 0 && toMask.matrix[2][1] == 0 && toMask.matrix[2][2] == pixman_fixed_1;
+    for (int i = 0; i < count; ++i) {
+        pixman_vector_t rowStart{};
         for (int y = rects[i].y1; y < rects[i].y2; ++y) {
             pixman_vector_t at{{pixman_int_to_fixed(rects[i].x1 - box.x0) + pixman_fixed_1 / 2,
                                 pixman_int_to_fixed(y - box.y0) + pixman_fixed_1 / 2, pixman_fixed_1}};
-            if (!pixman_transform_point_3d(&toMask, &at)) return false;
+            if (affine && y > rects[i].y1) {
+                const int64_t nextX = int64_t(rowStart.vector[0]) + toMask.matrix[0][1];
+                const int64_t nextY = int64_t(rowStart.vector[1]) + toMask.matrix[1][1];
+                if (std::abs(nextX) >= (int64_t(1) << 30) || std::abs(nextY) >= (int64_t(1) << 30)) return false;
+                at = {{pixman_fixed_t(nextX), pixman_fixed_t(nextY), pixman_fixed_1}};
+            } else if (!pixman_transform_point_3d(&toMask, &at)) {
+                return false;
+            }
+            rowStart = at;
             // pixman steps along a row in 32 bits; rows that would leave
             // them are left to it.
             int64_t span = int64_t(rects[i].x2 - rects[i].x1);
@@ -403,6 +417,7 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
             if (edges == Edges::Extend && (first != 0 || last != int(span))) return false;
             rows.push_back({y, rects[i].x1, rects[i].x2, at.vector[0], at.vector[1], first, last});
         }
+    }
 
     const AlphaPlane& alpha = alphaPlaneOf(mask, sampled, edges);
     switch (op) {
