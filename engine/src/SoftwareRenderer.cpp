@@ -65,8 +65,7 @@ public:
           tiles_(size_t(columns_) * size_t(rows_), 0) {}
 
     void mark(const PixelBox& b) {
-        int x0 = std::max(b.x0, 0) / kTile, x1 = (std::min(b.x1, w_) + kTile - 1) / kTile;
-        int y0 = std::max(b.y0, 0) / kTile, y1 = (std::min(b.y1, h_) + kTile - 1) / kTile;
+        auto [x0, y0, x1, y1] = tilesTouched(b);
         if (x1 <= x0) return;
         for (int y = y0; y < y1; ++y)
             std::fill(tiles_.begin() + y * columns_ + x0, tiles_.begin() + y * columns_ + x1, uint8_t(1));
@@ -75,8 +74,7 @@ public:
     // Marks the tiles of `b` but those that a later call than `call` hides
     // (`hiddenBy`: per tile, the last call that hides all of it, or -1).
     void mark(const PixelBox& b, int call, const std::vector<int>& hiddenBy) {
-        int x0 = std::max(b.x0, 0) / kTile, x1 = (std::min(b.x1, w_) + kTile - 1) / kTile;
-        int y0 = std::max(b.y0, 0) / kTile, y1 = (std::min(b.y1, h_) + kTile - 1) / kTile;
+        auto [x0, y0, x1, y1] = tilesTouched(b);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 size_t t = size_t(y) * size_t(columns_) + size_t(x);
@@ -113,8 +111,7 @@ public:
     // Whether every tile `b` touches is hidden by a call after `call` and
     // before `before`: what the call draws there is drawn over.
     bool drawnOver(const PixelBox& b, int call, const std::vector<int>& hiddenBy, int before) const {
-        int x0 = std::max(b.x0, 0) / kTile, x1 = (std::min(b.x1, w_) + kTile - 1) / kTile;
-        int y0 = std::max(b.y0, 0) / kTile, y1 = (std::min(b.y1, h_) + kTile - 1) / kTile;
+        auto [x0, y0, x1, y1] = tilesTouched(b);
         if (x1 <= x0 || y1 <= y0) return false;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
@@ -190,6 +187,12 @@ public:
     }
 
 private:
+    // The tiles any pixel of `b` inside the frame lies in, as a box of tiles.
+    PixelBox tilesTouched(const PixelBox& b) const {
+        return {std::max(b.x0, 0) / kTile, std::max(b.y0, 0) / kTile, (std::min(b.x1, w_) + kTile - 1) / kTile,
+                (std::min(b.y1, h_) + kTile - 1) / kTile};
+    }
+
     int w_, h_, columns_, rows_;
     std::vector<uint8_t> tiles_;
     bool marked_ = false;
