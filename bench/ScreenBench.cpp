@@ -340,8 +340,8 @@ std::vector<Screen> allScreens() {
 
 // --- scripted play ---
 
-// A host that times every frame it steps (update, draw and, for the capture,
-// the photo's file) and notes the screen that ran it.
+// A host that times every frame it steps (update, draw and, for a photo,
+// the wait for its file) and notes the screen that ran it.
 class TimedHost : public Host {
 public:
     struct Frame {
@@ -373,8 +373,10 @@ struct ScreenFrames {
 
 struct Stretch {
     std::vector<ScreenFrames> screens;
-    std::vector<double> captureFrames;  // frames that wrote a file
+    std::vector<double> captureFrames;  // frames that drew a photo
     std::vector<double> captureWall;    // the same in wall time
+    std::vector<double> joinFrames;     // frames that waited for a photo's file
+    std::vector<double> joinWall;
 };
 
 ScreenFrames& framesOf(Stretch& s, const std::string& screen) {
@@ -425,16 +427,32 @@ bool playScript(const std::string& script, bool damage, Stretch& out, std::strin
         }
         previous = f.screen;
     }
-    // The frame of each "file" line: t is the frame number over 60.
+    // The frames of the photos: the shutter's click is the frame that draws
+    // the photo, the "file" line the frame that waits for its write to end.
+    // t is the frame number over 60.
     std::ifstream events(log);
     std::string line;
-    while (std::getline(events, line)) {
-        if (line.find("\"ev\":\"file\"") == std::string::npos) continue;
-        double t = std::atof(line.c_str() + line.find(':') + 1);
+    auto frameOf = [&](const std::string& l) -> const TimedHost::Frame* {
+        double t = std::atof(l.c_str() + l.find(':') + 1);
         size_t frame = size_t(std::lround(t * 60));
-        if (frame < 1 || frame > host.frames.size()) continue;
-        out.captureFrames.push_back(host.frames[frame - 1].nanos / copyNanos());
-        out.captureWall.push_back(host.frames[frame - 1].wallNanos / copyNanos());
+        return frame < 1 || frame > host.frames.size() ? nullptr : &host.frames[frame - 1];
+    };
+    while (std::getline(events, line)) {
+        std::vector<double>* cost = nullptr;
+        std::vector<double>* wall = nullptr;
+        if (line.find("\"ev\":\"file\"") != std::string::npos) {
+            cost = &out.joinFrames;
+            wall = &out.joinWall;
+        } else if (line.find("\"op\":\"play\",\"file\":\"CameraClick.mp3\"") != std::string::npos) {
+            cost = &out.captureFrames;
+            wall = &out.captureWall;
+        } else {
+            continue;
+        }
+        if (const TimedHost::Frame* f = frameOf(line)) {
+            cost->push_back(f->nanos / copyNanos());
+            wall->push_back(f->wallNanos / copyNanos());
+        }
     }
     return true;
 }
@@ -449,14 +467,13 @@ double median(std::vector<double> v) {
 // for: the frames those screens ran, from a fresh launch as CTest plays it.
 struct PlayStretch {
     std::string script;                // file name without ".script"
-    std::vector<std::string> screens;  // the screens it reports
-    bool capture = false;              // also the frame that wrote the photo
+    std::vector<std::string> screens;  // the screens it reports; and its photos' frames, if any
 };
 
 // The frame's screens' walkthroughs; a new frame screen adds its line here.
 std::vector<PlayStretch> frameStretches() {
     return {
-        {"title_launch", {"LodingScreen_PortraitTarnwick", "MainScreen"}, true},
+        {"title_launch", {"LodingScreen_PortraitTarnwick", "MainScreen"}},
         {"map_houses", {"LevelScreen"}},
         {"loader_next", {"LoadingScreen"}},
         // The exit popup over a level: its opening frame and the level's
@@ -529,16 +546,17 @@ void playStretch(benchmark::State& state, const PlayStretch& play, bool damage) 
                       worstOf(f->running), f->worstRunningAt, f->worstWall);
         playSummary().push_back(row);
     }
-    if (play.capture && !stretch.captureFrames.empty()) {
-        double capture = *std::max_element(stretch.captureFrames.begin(), stretch.captureFrames.end());
-        double wall = *std::max_element(stretch.captureWall.begin(), stretch.captureWall.end());
-        state.counters["capture_frame"] = capture;
-        state.counters["capture_frame_wall"] = wall;
+    auto photoFrames = [&](const char* name, const std::vector<double>& cost, const std::vector<double>& wall) {
+        if (cost.empty()) return;
+        state.counters[std::string(name) + "_frame"] = worstOf(cost);
+        state.counters[std::string(name) + "_frame_wall"] = worstOf(wall);
         char row[256];
-        std::snprintf(row, sizeof row, "| capture frame | %s | %s | %zu | | %.1f | | %.1f |", play.script.c_str(),
-                      damage ? "on" : "off", stretch.captureFrames.size(), capture, wall);
+        std::snprintf(row, sizeof row, "| %s frame | %s | %s | %zu | | %.1f | | %.1f |", name, play.script.c_str(),
+                      damage ? "on" : "off", cost.size(), worstOf(cost), worstOf(wall));
         playSummary().push_back(row);
-    }
+    };
+    photoFrames("capture", stretch.captureFrames, stretch.captureWall);
+    photoFrames("join", stretch.joinFrames, stretch.joinWall);
     freshLaunch();
     eng::trace::setSink(nullptr);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "engine/FileUtils.h"
 #include "engine/Png.h"
@@ -73,22 +75,108 @@ void RenderTexture::end() {}
 
 void RenderTexture::visit(Node* node) { SoftwareRenderer::visit(node, canvas_, {}); }
 
-bool RenderTexture::saveToFile(const std::string& nameOrPath) {
-    const std::string& folder = FileUtils::get().writablePath();
+namespace {
+
+// Where a save of `nameOrPath` goes; "" (with its error line) when the name
+// is no file of the writable folder.
+std::string savePath(const std::string& nameOrPath) {
     bool absolute = !nameOrPath.empty() && nameOrPath.front() == '/';
     if (nameOrPath.empty() || (!absolute && leavesFolder(nameOrPath))) {
         trace::error("cannot save render texture as \"" + nameOrPath + "\": not a file name in the writable folder");
-        return false;
+        return "";
     }
-    std::string path = absolute ? nameOrPath : FileUtils::joinPath(folder, nameOrPath);
-    std::string why;
-    if (!png::save(canvas_, path, &why)) {
+    return absolute ? nameOrPath : FileUtils::joinPath(FileUtils::get().writablePath(), nameOrPath);
+}
+
+// The save's line: the file's path inside the writable folder (none for a
+// file elsewhere), or why it failed.
+bool reportSave(const std::string& path, bool written, const std::string& why) {
+    if (!written) {
         trace::error("cannot save render texture " + path + ": " + why);
         return false;
     }
-    std::string inFolder = pathInFolder(path, folder);
+    std::string inFolder = pathInFolder(path, FileUtils::get().writablePath());
     if (!inFolder.empty()) trace::emit("file", {{"path", inFolder}});
     return true;
+}
+
+}  // namespace
+
+// The worker touches only the picture's pixels, `path`, `written` and
+// `why`; everything else, the reference that keeps the texture alive
+// included, is the main thread's.
+struct PendingSave::Job {
+    Ptr<RenderTexture> texture;
+    std::string path;
+    std::thread worker;
+    bool written = false;
+    std::string why;
+    bool reported = false;
+
+    bool finish();
+
+    // The save still being written, if any: two saves of one file must not
+    // overlap, and the earlier is reported first.
+    static inline Job* writing = nullptr;
+};
+
+bool PendingSave::Job::finish() {
+    if (worker.joinable()) worker.join();
+    if (writing == this) writing = nullptr;
+    if (!reported) {
+        reported = true;
+        texture = nullptr;
+        reportSave(path, written, why);
+    }
+    return written;
+}
+
+PendingSave::PendingSave() = default;
+PendingSave::PendingSave(PendingSave&& other) noexcept = default;
+
+PendingSave& PendingSave::operator=(PendingSave&& other) noexcept {
+    if (this != &other) {
+        finish();
+        job_ = std::move(other.job_);
+    }
+    return *this;
+}
+
+PendingSave::~PendingSave() { finish(); }
+
+bool PendingSave::pending() const { return job_ && !job_->reported; }
+
+bool PendingSave::finish() { return job_ && job_->finish(); }
+
+bool RenderTexture::saveToFile(const std::string& nameOrPath) {
+    if (PendingSave::Job::writing) PendingSave::Job::writing->finish();
+    std::string path = savePath(nameOrPath);
+    if (path.empty()) return false;
+    std::string why;
+    bool written = png::save(canvas_, path, &why);
+    return reportSave(path, written, why);
+}
+
+PendingSave RenderTexture::saveToFileLater(const std::string& nameOrPath) {
+    if (PendingSave::Job::writing) PendingSave::Job::writing->finish();
+    PendingSave save;
+    save.job_ = std::make_unique<PendingSave::Job>();
+    PendingSave::Job& job = *save.job_;
+    job.path = savePath(nameOrPath);
+    if (job.path.empty()) {
+        job.reported = true;  // its error line is out already
+        return save;
+    }
+    job.texture = this;
+    const Texture* picture = &canvas_.asTexture();
+    auto write = [&job, picture] { job.written = png::save(*picture, job.path, &job.why); };
+    try {
+        job.worker = std::thread(write);
+        PendingSave::Job::writing = &job;
+    } catch (const std::system_error&) {
+        write();  // no thread to be had: written now, reported at the finish all the same
+    }
+    return save;
 }
 
 void RenderTexture::draw(Canvas& canvas, const DrawState& state) {

@@ -260,7 +260,7 @@ void MainScreen::photoStep() {
 void MainScreen::CaptureScreenShot() {
     // The photo shows the whole design area with a slimmer character and
     // without the camera itself.
-    SaveScreenPhoto(
+    photoSave = SaveScreenPhoto(
         this,
         kPhotoFile,
         [this] {
@@ -278,8 +278,10 @@ void MainScreen::CaptureScreenShot() {
 }
 
 void MainScreen::ShowSaveImage() {
-    // A missing or unreadable file has already been reported, with its path,
-    // by the sprite; the camera then simply shows no photo.
+    // The write ends here at the latest, so the preview reads the new photo.
+    // A failed write, and a missing or unreadable file, have already been
+    // reported with their paths; the camera then simply shows no photo.
+    photoSave.finish();
     auto photo = LoadScreenPhoto(kPhotoFile);
     if (!photo) return;
     photo->setPosition(211, 356);

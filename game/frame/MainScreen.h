@@ -7,6 +7,7 @@
 #include <array>
 
 #include "engine/Node.h"
+#include "engine/RenderTexture.h"
 
 namespace eng {
 class LayerColor;
@@ -30,9 +31,10 @@ public:
     void LoadBgMusic();
     void QuitPoupCreate();
     // Draws the screen off screen and saves it as "Corvalin_PS.png" in the
-    // writable folder.
+    // writable folder; the file is written while the next frames run.
     void CaptureScreenShot();
-    // Shows the saved photo inside the camera.
+    // Finishes the photo's write, then shows the saved photo inside the
+    // camera.
     void ShowSaveImage();
 
     void onKeyReleased(int keyCode);
@@ -67,6 +69,9 @@ private:
     eng::Sprite* camera = nullptr;
     eng::Sprite* cameraFlash = nullptr;
     eng::Sprite* photoPreview = nullptr;
+    // The photo's write, finished by the preview or, should the screen close
+    // first, with the screen.
+    eng::PendingSave photoSave;
 
     eng::LayerColor* quitDim = nullptr;
     eng::Layer* quitPopup = nullptr;

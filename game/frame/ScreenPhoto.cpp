@@ -14,8 +14,8 @@ void reapplyAdScale(eng::Scene* scene) {
     if (scene && adScale > 0 && adScale < 1) scene->setScaleY(adScale);
 }
 
-bool SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
-                     const std::function<void()>& restore) {
+eng::PendingSave SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
+                                 const std::function<void()>& restore) {
     eng::Scene* scene = eng::Director::get().getRunningScene();
     if (scene) scene->setScaleY(1);
     if (arrange) arrange();
@@ -28,7 +28,7 @@ bool SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::funct
     picture->end();
     reapplyAdScale(scene);
     if (restore) restore();
-    return picture->saveToFile(file);
+    return picture->saveToFileLater(file);
 }
 
 eng::Ptr<eng::Sprite> LoadScreenPhoto(const std::string& file) {

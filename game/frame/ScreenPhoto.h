@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 
 // Draws `layer` with its own transform only into a transparent picture of
@@ -14,10 +15,12 @@
 // the writable folder, replacing an older photo. The running scene is
 // unsquashed for the draw; `arrange` runs just before the draw and `restore`
 // just after it. The texture cache is emptied first, so that the next read
-// of the file reads the new photo. False, with an error line, when the photo
-// could not be saved.
-bool SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
-                     const std::function<void()>& restore);
+// of the file reads the new photo. The draw is done when this returns; the
+// file is written while the next frames run, and the save's finish(), due
+// before the photo is read back, says whether it was written (false, with an
+// error line, when it was not).
+eng::PendingSave SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
+                                 const std::function<void()>& restore);
 
 // The photo `file` of the writable folder as a sprite; nullptr, with an
 // error line, when it cannot be read.

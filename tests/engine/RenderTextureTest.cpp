@@ -8,6 +8,8 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/RenderTexture.h"
@@ -28,6 +30,11 @@ protected:
             if (r.ev == "file")
                 if (auto* s = std::get_if<std::string>(&r.field("path")->storage())) paths.push_back(*s);
         return paths;
+    }
+
+    static std::string bytesOf(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     TempAssets saves{"render-texture-test", TempAssets::AsWritablePath};
@@ -170,6 +177,95 @@ TEST_F(RenderTextureTest, FailedSaveReportsAndLeavesNoFile) {
         EXPECT_TRUE(fileEvents().empty()) << name;
     }
     EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.png"));
+}
+
+TEST_F(RenderTextureTest, ASaveLaterIsLoggedAtItsFinishWithTheBytesOfASaveAtOnce) {
+    PendingSave none;
+    EXPECT_FALSE(none.pending());
+    EXPECT_FALSE(none.finish());
+
+    auto rt = RenderTexture::create(64, 300);
+    rt->clear(1, 0.5f, 0, 0.5f);
+    ASSERT_TRUE(rt->saveToFile("now.png"));
+    records.clear();
+    PendingSave later = rt->saveToFileLater("later.png");
+    rt = nullptr;  // the save keeps its picture
+    EXPECT_TRUE(later.pending());
+    EXPECT_TRUE(fileEvents().empty());
+    EXPECT_TRUE(later.finish());
+    EXPECT_FALSE(later.pending());
+    EXPECT_EQ(fileEvents(), std::vector<std::string>{"later.png"});
+    EXPECT_EQ(bytesOf(dir / "later.png"), bytesOf(dir / "now.png"));
+    // Reported once, and the answer kept.
+    EXPECT_TRUE(later.finish());
+    EXPECT_EQ(fileEvents().size(), 1u);
+    EXPECT_EQ(errorCount(), 0);
+}
+
+TEST_F(RenderTextureTest, AFailedSaveLaterReportsOnceAndLeavesNoFile) {
+    fs::create_directories(dir / "taken.png");  // a folder no file can replace
+    struct Case {
+        std::string name;
+        int errorsAtOnce;  // a name that is no file of the folder is refused at the call
+    } cases[] = {{"taken.png", 0}, {dir.string() + "/no-such-folder/x.png", 0}, {"../escape.png", 1}};
+    auto rt = RenderTexture::create(2, 2);
+    for (const Case& c : cases) {
+        records.clear();
+        PendingSave save = rt->saveToFileLater(c.name);
+        EXPECT_EQ(errorCount(), c.errorsAtOnce) << c.name;
+        EXPECT_FALSE(save.finish()) << c.name;
+        EXPECT_FALSE(save.finish()) << c.name;
+        EXPECT_EQ(errorCount(), 1) << c.name;
+        for (const std::string& message : errorMessages())
+            EXPECT_NE(message.find(fs::path(c.name).filename().string()), std::string::npos) << message;
+        EXPECT_TRUE(fileEvents().empty()) << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "taken.png"));
+    EXPECT_FALSE(fs::exists(dir / "taken.png.tmp"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.png"));
+}
+
+TEST_F(RenderTextureTest, ASaveLaterDroppedUnfinishedIsStillWrittenAndLogged) {
+    {
+        auto rt = RenderTexture::create(8, 8);
+        rt->clear(0, 1, 0, 1);
+        PendingSave save = rt->saveToFileLater("dropped.png");
+    }
+    EXPECT_EQ(fileEvents(), std::vector<std::string>{"dropped.png"});
+    auto loaded = Texture::load((dir / "dropped.png").string());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(near(unpack(loaded->pixels()[0]), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderTextureTest, AnySaveFirstFinishesTheOneStillBeingWritten) {
+    auto red = RenderTexture::create(4, 4);
+    red->clear(1, 0, 0, 1);
+    auto blue = RenderTexture::create(4, 4);
+    blue->clear(0, 0, 1, 1);
+    auto blueOf = [&] {
+        auto loaded = Texture::load((dir / "photo.png").string());
+        return loaded && near(unpack(loaded->pixels()[0]), {0, 0, 255, 255});
+    };
+    for (bool laterToo : {true, false}) {
+        SCOPED_TRACE(laterToo ? "two saves later" : "a save later, then one at once");
+        records.clear();
+        PendingSave first = red->saveToFileLater("photo.png");
+        if (laterToo) {
+            PendingSave second = blue->saveToFileLater("photo.png");
+            EXPECT_EQ(fileEvents().size(), 1u);  // the first's, at the second's start
+            EXPECT_TRUE(second.finish());
+        } else {
+            EXPECT_TRUE(blue->saveToFile("photo.png"));
+        }
+        EXPECT_TRUE(first.finish());
+        EXPECT_EQ(fileEvents().size(), 2u);
+        EXPECT_TRUE(blueOf());
+        // A save moved onto another finishes the one it held.
+        PendingSave held = red->saveToFileLater("held.png");
+        held = PendingSave();
+        EXPECT_EQ(fileEvents().size(), 3u);
+        EXPECT_TRUE(fs::exists(dir / "held.png"));
+    }
 }
 
 TEST_F(RenderTextureTest, OversizedTextureStaysEmptyWithOneError) {

@@ -318,6 +318,10 @@ TEST_F(TitleScreen, PhotographsTheDesignAreaWithTheContentNarrowedAndTheCameraHi
     window(1080, 2340);  // a tall phone: the content sits 125 units up
     open();
     seconds(3.6);
+    // Drawn at 3.5 s; written while the flash blinks and logged when the
+    // preview reads it back.
+    EXPECT_EQ(count("file", "path", "Corvalin_PS.png"), 0);
+    seconds(0.2);
     ASSERT_EQ(count("file", "path", "Corvalin_PS.png"), 1);
     auto photo = eng::Texture::load((dataDir / "Corvalin_PS.png").string());
     ASSERT_NE(photo, nullptr);
@@ -365,18 +369,33 @@ class BadPhoto : public TitleScreen, public ::testing::WithParamInterface<BadPho
 
 TEST_P(BadPhoto, GivesAnErrorLineAndNoPreview) {
     open();
-    seconds(3.6);
+    seconds(1);
+    // The preview of a photo gone bad before it is read: asked for directly,
+    // since the screen's own preview reads the file as its write ends.
     auto path = dataDir / "Corvalin_PS.png";
     std::filesystem::remove(path);
     if (GetParam().corrupt) std::ofstream(path) << "not a picture";
-    seconds(0.3);
+    static_cast<MainScreen*>(screen)->ShowSaveImage();
     EXPECT_EQ(photoPreview(), nullptr);
     EXPECT_EQ(errorCount(), 1);
     bool named = false;
     for (auto& r : records) named |= r.ev == "error" && textOf(r, "msg").find("Corvalin_PS.png") != std::string::npos;
     EXPECT_TRUE(named);
-    seconds(2);
+    seconds(3);
     EXPECT_EQ(runningScreen(), "MainScreen");
+    EXPECT_NE(photoPreview(), nullptr);  // the real photo replaces the bad file
+}
+
+TEST_F(TitleScreen, LeftBeforeThePreviewTheScreenStillWritesAndLogsItsPhoto) {
+    open();
+    seconds(3.6);
+    ASSERT_EQ(effectsPlayed("CameraClick.mp3"), 1);
+    ASSERT_EQ(count("file", "path", "Corvalin_PS.png"), 0);
+    director().replaceScene(eng::Scene::create());
+    frames(2);
+    EXPECT_EQ(count("file", "path", "Corvalin_PS.png"), 1);
+    EXPECT_NE(eng::Texture::load((dataDir / "Corvalin_PS.png").string()), nullptr);
+    EXPECT_EQ(errorCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Title, BadPhoto,

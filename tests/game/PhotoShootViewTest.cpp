@@ -45,6 +45,9 @@ class PhotoTest : public ToolTouchTest {
 protected:
     void SetUp() override {
         ToolTouchTest::SetUp();
+        openLevel();
+    }
+    void openLevel() {
         auto scene = PhotoShootView::createScene();
         ASSERT_TRUE(scene);
         level = static_cast<PhotoShootView*>(scene->getChildren().front().get());
@@ -183,8 +186,7 @@ TEST_F(PhotoTest, TheShutterWritesThePhotoWithoutTheHudCameraAndButtonAndShowsIt
     records.clear();
     tap(kShutter);
     EXPECT_EQ(plays("CameraClick.mp3"), 1);
-    EXPECT_EQ(fileRecords(), 1);
-    EXPECT_TRUE(std::filesystem::is_regular_file(photoPath()));
+    EXPECT_EQ(fileRecords(), 0);  // written while the flash blinks
     EXPECT_EQ(witness->shown, (std::vector<std::vector<bool>>{{false, false, false}}));
     EXPECT_TRUE(level->getSettingPanel()->isVisible());
     EXPECT_TRUE(level->getPhotoCamera()->isVisible());
@@ -201,7 +203,11 @@ TEST_F(PhotoTest, TheShutterWritesThePhotoWithoutTheHudCameraAndButtonAndShowsIt
 
     seconds(0.15);
     EXPECT_EQ(level->getPhotoPreview(), nullptr);
+    EXPECT_EQ(fileRecords(), 0);
     seconds(0.1);
+    // Logged in the frame of the preview, which reads the file back.
+    EXPECT_EQ(fileRecords(), 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(photoPath()));
     eng::Sprite* preview = level->getPhotoPreview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->getParent(), level->getPhotoCamera());
@@ -240,8 +246,8 @@ TEST_F(PhotoTest, TheFirstPhotoEndsTheLevelTwoSecondsLaterAndLaterOnesBurstWithA
     records.clear();
     tap(kShutter);  // the hand is hidden, its box is still the shutter
     EXPECT_EQ(plays("CameraClick.mp3"), 1);
-    EXPECT_EQ(fileRecords(), 1);
     seconds(0.3);
+    EXPECT_EQ(fileRecords(), 1);
     ASSERT_NE(level->getPhotoPreview(), nullptr);
     EXPECT_EQ(previews(), 1);
     EXPECT_NE(level->getPhotoPreview()->getTexture(), firstPhoto);  // read afresh, not from the cache
@@ -269,8 +275,9 @@ TEST_F(PhotoTest, APhotoThatCannotBeWrittenShowsNoPreviewSaysSoOnceAndStillEndsT
     std::filesystem::create_directories(photoPath());
     records.clear();
     tap(kShutter);
-    EXPECT_EQ(fileRecords(), 0);
+    EXPECT_EQ(errorCount(), 0);  // known when the write ends, at the preview
     seconds(0.5);
+    EXPECT_EQ(fileRecords(), 0);
     EXPECT_EQ(level->getPhotoPreview(), nullptr);
     EXPECT_EQ(errorCount(), 1);
     for (const std::string& message : errorMessages())
@@ -299,6 +306,42 @@ TEST_F(PhotoTest, AFailedLaterPhotoTakesTheOlderOneOutOfTheCamera) {
     EXPECT_EQ(errorCount(), 1);
     seconds(1.8);
     EXPECT_EQ(praises(), 1);  // a later photo, failed or not, still gets its praise
+}
+
+// Tells when the node it is part of has been freed.
+class FreedWitness : public eng::Node {
+public:
+    explicit FreedWitness(bool& freed) : freed_(freed) {}
+    ~FreedWitness() override { freed_ = true; }
+
+private:
+    bool& freed_;
+};
+
+TEST_F(PhotoTest, ALevelLeftBeforeThePreviewStillWritesAndLogsItsPhoto) {
+    struct Case {
+        const char* name;
+        void (*leave)(eng::Director&);
+    } cases[] = {
+        {"next scene", [](eng::Director& d) { d.replaceScene(eng::Scene::create()); }},
+        {"quit", [](eng::Director& d) { d.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) openLevel();
+        raiseCamera();
+        bool freed = false;
+        level->addChild(eng::make<FreedWitness>(freed).get());
+        std::filesystem::remove(photoPath());
+        records.clear();
+        tap(kShutter);
+        c.leave(director());
+        frames(2);
+        ASSERT_TRUE(freed);
+        EXPECT_EQ(fileRecords(), 1);
+        EXPECT_NE(eng::Texture::load(photoPath().string()), nullptr);
+        EXPECT_EQ(errorCount(), 0);
+    }
 }
 
 TEST_F(PhotoTest, TheCapturePutsBackOnlyARealAdScale) {

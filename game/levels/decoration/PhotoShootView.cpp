@@ -224,7 +224,7 @@ void PhotoShootView::CaptureScreenShot() {
     const float figureScale = couplePlacement(CoupleScene::Photo).scale;
     eng::Sprite* figures[] = {couple_.groom.body, couple_.bride.figure};
     eng::Node* hidden[] = {settingPanel, photoCamera, bgChangeButton};
-    photoSaved = SaveScreenPhoto(
+    photoSave = SaveScreenPhoto(
         this, kPhotoFile,
         [&] {
             gameLayer->setPosition(0, 0);
@@ -241,6 +241,8 @@ void PhotoShootView::CaptureScreenShot() {
 }
 
 void PhotoShootView::ShowSaveImage() {
+    // The write ends here at the latest, before the photo is read back.
+    const bool saved = photoSave.finish();
     // The older photo leaves the camera in any case: a photo that was not
     // written or cannot be read back has been reported, and the camera then
     // shows no photo rather than an older one passing for the new one.
@@ -248,7 +250,7 @@ void PhotoShootView::ShowSaveImage() {
         photoPreview->removeFromParent();
         photoPreview = nullptr;
     }
-    if (!photoSaved) return;
+    if (!saved) return;
     eng::Ptr<eng::Sprite> photo = LoadScreenPhoto(kPhotoFile);
     if (!photo) return;
     photo->setScale(kPreviewScaleX, kPreviewScaleY);

@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "levels/LevelScene.h"
 #include "levels/decoration/BuildCouple.h"
@@ -60,9 +61,10 @@ private:
 
     int nextLight = 1;
     int bgIndex = 0;
-    // Whether the last capture reached the file; a preview of an older photo
-    // must never pass for the new one.
-    bool photoSaved = false;
+    // The last capture's write, finished by its preview or, should the level
+    // close first, with the level. Whether it reached the file decides the
+    // preview: an older photo must never pass for the new one.
+    eng::PendingSave photoSave;
     Couple couple_;
     std::array<eng::Sprite*, kStands> lightStand_{};
     std::array<eng::Sprite*, kStands> standLight_{};
