@@ -63,9 +63,23 @@ void premultiplyRow(const uint8_t* rgba, uint32_t* out, int count) {
         __m128i t = _mm_add_epi16(_mm_mullo_epi16(colour, alpha), half);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
+    // Most runs of four in a row that needs this are wholly opaque (only
+    // red and blue swap) or wholly clear (zeros); only the edges between
+    // are multiplied.
+    const __m128i opaque = _mm_set1_epi8(-1), greenAlpha = _mm_set1_epi32(int(0xff00ff00u));
+    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff);
+    constexpr int kAlphaBytes = 0x8888;
     for (; x + 4 <= count; x += 4) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * x));
-        __m128i made = _mm_packus_epi16(twoPixels(_mm_unpacklo_epi8(p, zero)), twoPixels(_mm_unpackhi_epi8(p, zero)));
+        __m128i made;
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(p, opaque)) & kAlphaBytes) == kAlphaBytes) {
+            __m128i rb = _mm_and_si128(p, redBlue);
+            made = _mm_or_si128(_mm_and_si128(p, greenAlpha), _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16)));
+        } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(p, zero)) & kAlphaBytes) == kAlphaBytes) {
+            made = zero;
+        } else {
+            made = _mm_packus_epi16(twoPixels(_mm_unpacklo_epi8(p, zero)), twoPixels(_mm_unpackhi_epi8(p, zero)));
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), made);
     }
 #endif
