@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <smmintrin.h>
+#endif
 
 #include "engine/FileUtils.h"
 
@@ -136,6 +139,26 @@ inline void storePair(uint8_t* p, __m128i lanes) {
 inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
+// How filter 4 picks between lanes: three operations anywhere, or one
+// blend where the processor has it (nearly every one made since 2008); its
+// loops are written once for both and compiled for each.
+struct MaskSelect {
+    static __m128i pick(__m128i mask, __m128i yes, __m128i no) { return select(mask, yes, no); }
+};
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ENG_PNG_BLEND 1
+struct BlendSelect {
+    __attribute__((target("sse4.1"))) static inline __m128i pick(__m128i mask, __m128i yes, __m128i no) {
+        return _mm_blendv_epi8(no, yes, mask);
+    }
+};
+bool hasBlend() {
+    static const bool has = __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+// The loops below are inlined into each compiled form, so the picks are too.
+#define ENG_PNG_INLINE inline __attribute__((always_inline))
 
 // Filter 4 worked out so that little waits for the pixel to the left.
 // With above b, above-left c and p = b - c, the left pixel a is taken
@@ -164,20 +187,23 @@ inline PaethAbove paethAbove(__m128i b, __m128i c, __m128i filtered) {
 }
 // Lanes 0..255 in and out; the bytes add wrapping in the low half of each
 // lane, whose high half stays zero.
-inline __m128i paethLeft(const PaethAbove& k, __m128i a, __m128i filtered) {
+template <class Select>
+ENG_PNG_INLINE __m128i paethLeft(const PaethAbove& k, __m128i a, __m128i filtered) {
     __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(a, k.low), _mm_cmpgt_epi16(k.high, a));
     __m128i corner = _mm_cmpgt_epi16(k.split, _mm_xor_si128(a, k.flip));
-    return select(inside, select(corner, k.withCorner, k.withAbove), _mm_add_epi8(filtered, a));
+    return Select::pick(inside, Select::pick(corner, k.withCorner, k.withAbove), _mm_add_epi8(filtered, a));
 }
-inline __m128i paethStep(__m128i left, __m128i above, __m128i aboveLeft, __m128i filtered) {
-    return paethLeft(paethAbove(above, aboveLeft, filtered), left, filtered);
+template <class Select>
+ENG_PNG_INLINE __m128i paethStep(__m128i left, __m128i above, __m128i aboveLeft, __m128i filtered) {
+    return paethLeft<Select>(paethAbove(above, aboveLeft, filtered), left, filtered);
 }
 
 // Two RGBA rows in a row both filtered so, at once: pixel x of the first
 // beside pixel x - 1 of the second (whose pixels above and above-left are
 // done by then), so each step waits for one pixel to the left but makes
 // two.
-void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
+template <class Select>
+ENG_PNG_INLINE void paethTwoRowsWith(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
     const size_t count = bytes / 4;
     auto addBytes4 = [](uint8_t* to, const uint8_t* from) {
         for (int k = 0; k < 4; ++k) to[k] = uint8_t(to[k] + from[k]);
@@ -185,7 +211,7 @@ void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size
     addBytes4(first, previous);
     addBytes4(second, first);
     if (count == 1) return;
-    __m128i made = paethStep(loadPixel(first), loadPixel(previous + 4), loadPixel(previous), loadPixel(first + 4));
+    __m128i made = paethStep<Select>(loadPixel(first), loadPixel(previous + 4), loadPixel(previous), loadPixel(first + 4));
     storePixel<4>(first + 4, made);
     // Lanes 0-3 the first row's pixel, 4-7 the second's.
     made = _mm_unpacklo_epi64(made, loadPixel(second));
@@ -194,7 +220,7 @@ void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size
         __m128i aboveLeft = above;
         above = _mm_unpacklo_epi64(loadPixel(previous + 4 * x), made);
         __m128i filtered = _mm_unpacklo_epi64(loadPixel(first + 4 * x), loadPixel(second + 4 * (x - 1)));
-        made = paethStep(made, above, aboveLeft, filtered);
+        made = paethStep<Select>(made, above, aboveLeft, filtered);
         uint64_t both = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(made, made)));
         uint32_t one = uint32_t(both), two = uint32_t(both >> 32);
         std::memcpy(first + 4 * x, &one, 4);
@@ -202,30 +228,61 @@ void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size
     }
     // The second row's last pixel.
     __m128i left = _mm_unpackhi_epi64(made, made), aboveLeft = _mm_unpackhi_epi64(above, above);
-    made = paethStep(left, made, aboveLeft, loadPixel(second + 4 * (count - 1)));
+    made = paethStep<Select>(left, made, aboveLeft, loadPixel(second + 4 * (count - 1)));
     storePixel<4>(second + 4 * (count - 1), made);
 }
 
 // One row: what comes from the row above is worked out two pixels at a
 // time, then each pixel of the two in turn takes its left neighbour.
-template <size_t bpp>
-void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+template <size_t bpp, class Select>
+ENG_PNG_INLINE void paethRestWith(uint8_t* row, const uint8_t* previous, size_t bytes) {
     size_t i = bpp;
     __m128i left = _mm_setzero_si128();
     if (bytes >= bpp + 4) left = loadPixel(row);
     for (; i + bpp + 4 <= bytes; i += 2 * bpp) {
         __m128i filtered = loadPair<bpp>(row + i);
         PaethAbove k = paethAbove(loadPair<bpp>(previous + i), loadPair<bpp>(previous + i - bpp), filtered);
-        __m128i first = paethLeft(k, left, filtered);
-        __m128i second = paethLeft(k, _mm_unpacklo_epi64(first, first), filtered);
+        __m128i first = paethLeft<Select>(k, left, filtered);
+        __m128i second = paethLeft<Select>(k, _mm_unpacklo_epi64(first, first), filtered);
         left = _mm_unpackhi_epi64(second, second);
         storePair<bpp>(row + i, _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(second), _mm_castsi128_pd(first))));
     }
     for (; i + 4 <= bytes; i += bpp) {
-        left = paethStep(left, loadPixel(previous + i), loadPixel(previous + i - bpp), loadPixel(row + i));
+        left = paethStep<Select>(left, loadPixel(previous + i), loadPixel(previous + i - bpp), loadPixel(row + i));
         storePixel<bpp>(row + i, left);
     }
     for (; i < bytes; ++i) row[i] = uint8_t(row[i] + paeth(row[i - bpp], previous[i], previous[i - bpp]));
+}
+
+void paethTwoRowsMasked(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
+    paethTwoRowsWith<MaskSelect>(first, second, previous, bytes);
+}
+template <size_t bpp>
+void paethRestMasked(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    paethRestWith<bpp, MaskSelect>(row, previous, bytes);
+}
+#if ENG_PNG_BLEND
+__attribute__((target("sse4.1"))) void paethTwoRowsBlended(uint8_t* first, uint8_t* second, const uint8_t* previous,
+                                                           size_t bytes) {
+    paethTwoRowsWith<BlendSelect>(first, second, previous, bytes);
+}
+template <size_t bpp>
+__attribute__((target("sse4.1"))) void paethRestBlended(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    paethRestWith<bpp, BlendSelect>(row, previous, bytes);
+}
+#endif
+void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
+#if ENG_PNG_BLEND
+    if (hasBlend()) return paethTwoRowsBlended(first, second, previous, bytes);
+#endif
+    paethTwoRowsMasked(first, second, previous, bytes);
+}
+template <size_t bpp>
+void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+#if ENG_PNG_BLEND
+    if (hasBlend()) return paethRestBlended<bpp>(row, previous, bytes);
+#endif
+    paethRestMasked<bpp>(row, previous, bytes);
 }
 
 // Filter 3: the floor of the mean of left and above.
