@@ -15,6 +15,7 @@
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <smmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "engine/FileUtils.h"
@@ -146,14 +147,15 @@ struct MaskSelect {
     static __m128i pick(__m128i mask, __m128i yes, __m128i no) { return select(mask, yes, no); }
 };
 #if defined(__x86_64__) && defined(__GNUC__)
-#define ENG_PNG_BLEND 1
+#define ENG_PNG_X86 1
 struct BlendSelect {
     __attribute__((target("sse4.1"))) static inline __m128i pick(__m128i mask, __m128i yes, __m128i no) {
         return _mm_blendv_epi8(no, yes, mask);
     }
 };
-bool hasBlend() {
-    static const bool has = __builtin_cpu_supports("sse4.1");
+// SSE4.1 and with it SSSE3's shuffles.
+bool hasSse41() {
+    static const bool has = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
     return has;
 }
 #endif
@@ -261,7 +263,7 @@ template <size_t bpp>
 void paethRestMasked(uint8_t* row, const uint8_t* previous, size_t bytes) {
     paethRestWith<bpp, MaskSelect>(row, previous, bytes);
 }
-#if ENG_PNG_BLEND
+#if ENG_PNG_X86
 __attribute__((target("sse4.1"))) void paethTwoRowsBlended(uint8_t* first, uint8_t* second, const uint8_t* previous,
                                                            size_t bytes) {
     paethTwoRowsWith<BlendSelect>(first, second, previous, bytes);
@@ -272,15 +274,15 @@ __attribute__((target("sse4.1"))) void paethRestBlended(uint8_t* row, const uint
 }
 #endif
 void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
-#if ENG_PNG_BLEND
-    if (hasBlend()) return paethTwoRowsBlended(first, second, previous, bytes);
+#if ENG_PNG_X86
+    if (hasSse41()) return paethTwoRowsBlended(first, second, previous, bytes);
 #endif
     paethTwoRowsMasked(first, second, previous, bytes);
 }
 template <size_t bpp>
 void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
-#if ENG_PNG_BLEND
-    if (hasBlend()) return paethRestBlended<bpp>(row, previous, bytes);
+#if ENG_PNG_X86
+    if (hasSse41()) return paethRestBlended<bpp>(row, previous, bytes);
 #endif
     paethRestMasked<bpp>(row, previous, bytes);
 }
@@ -610,9 +612,29 @@ void opaqueRow(const uint8_t* rgba, uint32_t* out, uint32_t count) {
 }
 
 // RGB: opaque, each pixel's three bytes read as one word (the last apart,
-// as a word from it would reach past the row).
+// as a word from it would reach past the row); four pixels at a time with
+// one shuffle where the processor has it.
+#if ENG_PNG_X86
+__attribute__((target("ssse3"))) uint32_t rgbShuffled(const uint8_t* in, uint32_t* out, uint32_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    uint32_t x = 0;
+    // Sixteen bytes read for twelve: the last pixels go the plain way.
+    for (; x + 6 <= count; x += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * size_t(x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(p, order), alpha));
+    }
+    return x;
+}
+#endif
 void rgbRow(const uint8_t* in, uint32_t* out, uint32_t count) {
     uint32_t x = 0;
+#if ENG_PNG_X86
+    if (hasSse41()) {
+        x = rgbShuffled(in, out, count);
+        in += 3 * size_t(x);
+    }
+#endif
     for (; x + 1 < count; ++x, in += 3) {
         uint32_t p;  // bytes r g b (and the next pixel's r), big-endian
         std::memcpy(&p, in, 4);
