@@ -118,25 +118,6 @@ inline void storePixel(uint8_t* p, __m128i lanes) {
         p[2] = uint8_t(v >> 16);
     }
 }
-// Two pixels side by side: lanes 0-3 the first, 4-7 the second.
-template <size_t bpp>
-inline __m128i loadPair(const uint8_t* p) {
-    if constexpr (bpp == 4)
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
-    return _mm_unpacklo_epi64(loadPixel(p), loadPixel(p + bpp));
-}
-template <size_t bpp>
-inline void storePair(uint8_t* p, __m128i lanes) {
-    __m128i bytes = _mm_packus_epi16(lanes, lanes);
-    if constexpr (bpp == 4) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
-    } else {
-        // The first pixel's word reaches into the second, written after it.
-        uint32_t first = uint32_t(_mm_cvtsi128_si32(bytes));
-        std::memcpy(p, &first, 4);
-        storePixel<3>(p + 3, _mm_unpackhi_epi64(lanes, lanes));
-    }
-}
 inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
@@ -234,24 +215,18 @@ ENG_PNG_INLINE void paethTwoRowsWith(uint8_t* first, uint8_t* second, const uint
     storePixel<4>(second + 4 * (count - 1), made);
 }
 
-// One row: what comes from the row above is worked out two pixels at a
-// time, then each pixel of the two in turn takes its left neighbour.
+// One row, pixel by pixel.
 template <size_t bpp, class Select>
 ENG_PNG_INLINE void paethRestWith(uint8_t* row, const uint8_t* previous, size_t bytes) {
     size_t i = bpp;
-    __m128i left = _mm_setzero_si128();
-    if (bytes >= bpp + 4) left = loadPixel(row);
-    for (; i + bpp + 4 <= bytes; i += 2 * bpp) {
-        __m128i filtered = loadPair<bpp>(row + i);
-        PaethAbove k = paethAbove(loadPair<bpp>(previous + i), loadPair<bpp>(previous + i - bpp), filtered);
-        __m128i first = paethLeft<Select>(k, left, filtered);
-        __m128i second = paethLeft<Select>(k, _mm_unpacklo_epi64(first, first), filtered);
-        left = _mm_unpackhi_epi64(second, second);
-        storePair<bpp>(row + i, _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(second), _mm_castsi128_pd(first))));
-    }
-    for (; i + 4 <= bytes; i += bpp) {
-        left = paethStep<Select>(left, loadPixel(previous + i), loadPixel(previous + i - bpp), loadPixel(row + i));
-        storePixel<bpp>(row + i, left);
+    if (bytes >= bpp + 4) {
+        __m128i left = loadPixel(row), aboveLeft = loadPixel(previous);
+        for (; i + 4 <= bytes; i += bpp) {
+            __m128i above = loadPixel(previous + i);
+            left = paethStep<Select>(left, above, aboveLeft, loadPixel(row + i));
+            storePixel<bpp>(row + i, left);
+            aboveLeft = above;
+        }
     }
     for (; i < bytes; ++i) row[i] = uint8_t(row[i] + paeth(row[i - bpp], previous[i], previous[i - bpp]));
 }
