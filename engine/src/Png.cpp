@@ -690,20 +690,24 @@ public:
     // began since).
     void next() {
         if (!taken_) {
-            uint8_t* __restrict block = block_.data();
-            const uint8_t* __restrict row = row_.data();
-            for (uint32_t bx = 0; bx < columns_; ++bx) block[bx] &= row[bx];
+            andInto(block_.data(), row_.data(), columns_);
             taken_ = true;
         }
         if (++y_ % kBlockSide != 0 && y_ != h_) return;
-        uint8_t* __restrict out = flags_.data() + size_t((y_ - 1) / kBlockSide) * columns_;
-        const uint8_t* __restrict block = block_.data();
-        for (uint32_t bx = 0; bx < columns_; ++bx) out[bx] = block[bx] == 255;
+        opaqueOf(flags_.data() + size_t((y_ - 1) / kBlockSide) * columns_, block_.data(), columns_);
         std::fill(block_.begin(), block_.end(), uint8_t(255));
         taken_ = false;
     }
 
 private:
+    // (Apart, with pointers that cannot overlap, so the loops vectorise.)
+    static void andInto(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) to[i] &= from[i];
+    }
+    static void opaqueOf(uint8_t* __restrict out, const uint8_t* __restrict alpha, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) out[i] = alpha[i] == 255;
+    }
+
     uint32_t h_, columns_, y_ = 0;
     bool taken_ = false;  // the blocks of this band hold `row_`
     std::vector<uint8_t> row_, block_;
