@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -110,14 +111,26 @@ std::string FileUtils::joinPath(std::string_view folder, std::string_view name) 
 std::vector<uint8_t> FileUtils::readFile(const std::string& path, bool& ok) {
     std::vector<uint8_t> bytes;
     ok = false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t buf[64 * 1024];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    // Read straight into place, sized from the file (and a byte more, so
+    // its end is seen by the first read); grown if it turns out longer.
+    struct stat info {};
+    const bool sized = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bytes.resize(sized ? size_t(info.st_size) + 1 : size_t(64 * 1024));
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(ok ? got : 0);
     return bytes;
 }
 

@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <smmintrin.h>
+#include <tmmintrin.h>
+#endif
 
 #include "engine/FileUtils.h"
 
@@ -67,10 +71,6 @@ inline uint8_t paeth(int a, int b, int c) {
     return uint8_t(pa <= pb && pa <= pc ? a : bOrC);
 }
 
-// Undoes one row's filter in place; `previous` is the row above (zeros for
-// the first). The first pixel has nothing to its left, so it is done apart
-// and the loops that follow have no branches on the position. False for an
-// unknown filter.
 // Byte-wise sums of eight bytes at once, without carries between them.
 inline uint64_t addBytes(uint64_t a, uint64_t b) {
     constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
@@ -95,7 +95,10 @@ void addRowAbove(uint8_t* row, const uint8_t* previous, size_t bytes) {
     for (; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
 }
 
-// Filter 4 on every pixel but the first (already done).
+// Filters 1, 3 and 4 on every pixel but the first (already done): each
+// pixel waits for the one to its left, so the speed is in how little of
+// the work waits. Pixels whose four bytes reach past the row go byte by
+// byte.
 #if defined(__SSE2__)
 // A pixel's channels as 16-bit lanes (for three, a fourth byte is read
 // too and left alone), and back.
@@ -115,30 +118,75 @@ inline void storePixel(uint8_t* p, __m128i lanes) {
         p[2] = uint8_t(v >> 16);
     }
 }
-inline __m128i absLanes(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
 inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
+// How filter 4 picks between lanes: three operations anywhere, or one
+// blend where the processor has it (nearly every one made since 2008); its
+// loops are written once for both and compiled for each.
+struct MaskSelect {
+    static __m128i pick(__m128i mask, __m128i yes, __m128i no) { return select(mask, yes, no); }
+};
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ENG_PNG_X86 1
+struct BlendSelect {
+    __attribute__((target("sse4.1"))) static inline __m128i pick(__m128i mask, __m128i yes, __m128i no) {
+        return _mm_blendv_epi8(no, yes, mask);
+    }
+};
+// SSE4.1 and with it SSSE3's shuffles.
+bool hasSse41() {
+    static const bool has = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+// The loops below are inlined into each compiled form, so the picks are too.
+#define ENG_PNG_INLINE inline __attribute__((always_inline))
 
-// One pixel's channels (or two pixels', side by side), each lane 0..255.
-inline __m128i paethStep(__m128i left, __m128i above, __m128i aboveLeft, __m128i filtered) {
-    // pa = |b - c| (known before the pixel to the left), pb = |a - c|,
-    // pc = |a + b - 2c|: a unless pb or pc is below pa, then b unless pc is
-    // below pb.
-    __m128i p = _mm_sub_epi16(above, aboveLeft), q = _mm_sub_epi16(left, aboveLeft);
-    __m128i pa = absLanes(p), pb = absLanes(q), pc = absLanes(_mm_add_epi16(p, q));
-    __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-    __m128i aboveOrCorner = select(_mm_cmpgt_epi16(pb, pc), aboveLeft, above);
-    // Bytes that add, wrapping, in the low half of each lane (the high
-    // halves are all zero): the lanes stay 0..255.
-    return _mm_add_epi8(filtered, select(notLeft, aboveOrCorner, left));
+// Filter 4 worked out so that little waits for the pixel to the left.
+// With above b, above-left c and p = b - c, the left pixel a is taken
+// unless it lies strictly between b and c - 2p (where it is further from
+// the estimate a + p than b or c is); there it gives c when nearer to
+// c - p than to c, else b. All that needs only b and c, and the chain from
+// a to the next pixel is a few compares and selections.
+struct PaethAbove {
+    __m128i low, high;           // a in between: not a
+    __m128i split, flip;         // c where (a ^ flip) < split
+    __m128i withAbove, withCorner;  // the filtered bytes plus b, plus c
+};
+inline PaethAbove paethAbove(__m128i b, __m128i c, __m128i filtered) {
+    __m128i p = _mm_sub_epi16(b, c);
+    __m128i negative = _mm_cmpgt_epi16(_mm_setzero_si128(), p);
+    __m128i far = _mm_sub_epi16(_mm_sub_epi16(c, p), p);
+    // Nearer to c - p: a < c - p / 2 for p > 0, a > c - p / 2 for p < 0
+    // (both sides flipped so one compare serves), rounded for whole a.
+    __m128i halfP = _mm_srai_epi16(_mm_sub_epi16(p, negative), 1);
+    return {_mm_min_epi16(b, far),
+            _mm_max_epi16(b, far),
+            _mm_xor_si128(_mm_sub_epi16(c, halfP), negative),
+            negative,
+            _mm_add_epi8(filtered, b),
+            _mm_add_epi8(filtered, c)};
+}
+// Lanes 0..255 in and out; the bytes add wrapping in the low half of each
+// lane, whose high half stays zero.
+template <class Select>
+ENG_PNG_INLINE __m128i paethLeft(const PaethAbove& k, __m128i a, __m128i filtered) {
+    __m128i inside = _mm_and_si128(_mm_cmpgt_epi16(a, k.low), _mm_cmpgt_epi16(k.high, a));
+    __m128i corner = _mm_cmpgt_epi16(k.split, _mm_xor_si128(a, k.flip));
+    return Select::pick(inside, Select::pick(corner, k.withCorner, k.withAbove), _mm_add_epi8(filtered, a));
+}
+template <class Select>
+ENG_PNG_INLINE __m128i paethStep(__m128i left, __m128i above, __m128i aboveLeft, __m128i filtered) {
+    return paethLeft<Select>(paethAbove(above, aboveLeft, filtered), left, filtered);
 }
 
 // Two RGBA rows in a row both filtered so, at once: pixel x of the first
 // beside pixel x - 1 of the second (whose pixels above and above-left are
 // done by then), so each step waits for one pixel to the left but makes
 // two.
-void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
+template <class Select>
+ENG_PNG_INLINE void paethTwoRowsWith(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
     const size_t count = bytes / 4;
     auto addBytes4 = [](uint8_t* to, const uint8_t* from) {
         for (int k = 0; k < 4; ++k) to[k] = uint8_t(to[k] + from[k]);
@@ -146,7 +194,7 @@ void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size
     addBytes4(first, previous);
     addBytes4(second, first);
     if (count == 1) return;
-    __m128i made = paethStep(loadPixel(first), loadPixel(previous + 4), loadPixel(previous), loadPixel(first + 4));
+    __m128i made = paethStep<Select>(loadPixel(first), loadPixel(previous + 4), loadPixel(previous), loadPixel(first + 4));
     storePixel<4>(first + 4, made);
     // Lanes 0-3 the first row's pixel, 4-7 the second's.
     made = _mm_unpacklo_epi64(made, loadPixel(second));
@@ -155,7 +203,7 @@ void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size
         __m128i aboveLeft = above;
         above = _mm_unpacklo_epi64(loadPixel(previous + 4 * x), made);
         __m128i filtered = _mm_unpacklo_epi64(loadPixel(first + 4 * x), loadPixel(second + 4 * (x - 1)));
-        made = paethStep(made, above, aboveLeft, filtered);
+        made = paethStep<Select>(made, above, aboveLeft, filtered);
         uint64_t both = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(made, made)));
         uint32_t one = uint32_t(both), two = uint32_t(both >> 32);
         std::memcpy(first + 4 * x, &one, 4);
@@ -163,28 +211,94 @@ void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size
     }
     // The second row's last pixel.
     __m128i left = _mm_unpackhi_epi64(made, made), aboveLeft = _mm_unpackhi_epi64(above, above);
-    made = paethStep(left, made, aboveLeft, loadPixel(second + 4 * (count - 1)));
+    made = paethStep<Select>(left, made, aboveLeft, loadPixel(second + 4 * (count - 1)));
     storePixel<4>(second + 4 * (count - 1), made);
 }
 
-// All channels of a pixel at once: each pixel waits for the one to its
-// left, so the speed is in how short that wait is. The pixels whose four
-// bytes reach past the row go byte by byte.
-template <size_t bpp>
-void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+// One row, pixel by pixel.
+template <size_t bpp, class Select>
+ENG_PNG_INLINE void paethRestWith(uint8_t* row, const uint8_t* previous, size_t bytes) {
     size_t i = bpp;
-    __m128i left = _mm_setzero_si128(), aboveLeft = left;
     if (bytes >= bpp + 4) {
-        left = loadPixel(row);
-        aboveLeft = loadPixel(previous);
-    }
-    for (; i + 4 <= bytes; i += bpp) {
-        __m128i above = loadPixel(previous + i);
-        left = paethStep(left, above, aboveLeft, loadPixel(row + i));
-        storePixel<bpp>(row + i, left);
-        aboveLeft = above;
+        __m128i left = loadPixel(row), aboveLeft = loadPixel(previous);
+        for (; i + 4 <= bytes; i += bpp) {
+            __m128i above = loadPixel(previous + i);
+            left = paethStep<Select>(left, above, aboveLeft, loadPixel(row + i));
+            storePixel<bpp>(row + i, left);
+            aboveLeft = above;
+        }
     }
     for (; i < bytes; ++i) row[i] = uint8_t(row[i] + paeth(row[i - bpp], previous[i], previous[i - bpp]));
+}
+
+void paethTwoRowsMasked(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
+    paethTwoRowsWith<MaskSelect>(first, second, previous, bytes);
+}
+template <size_t bpp>
+void paethRestMasked(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    paethRestWith<bpp, MaskSelect>(row, previous, bytes);
+}
+#if ENG_PNG_X86
+__attribute__((target("sse4.1"))) void paethTwoRowsBlended(uint8_t* first, uint8_t* second, const uint8_t* previous,
+                                                           size_t bytes) {
+    paethTwoRowsWith<BlendSelect>(first, second, previous, bytes);
+}
+template <size_t bpp>
+__attribute__((target("sse4.1"))) void paethRestBlended(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    paethRestWith<bpp, BlendSelect>(row, previous, bytes);
+}
+#endif
+void paethTwoRows(uint8_t* first, uint8_t* second, const uint8_t* previous, size_t bytes) {
+#if ENG_PNG_X86
+    if (hasSse41()) return paethTwoRowsBlended(first, second, previous, bytes);
+#endif
+    paethTwoRowsMasked(first, second, previous, bytes);
+}
+template <size_t bpp>
+void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+#if ENG_PNG_X86
+    if (hasSse41()) return paethRestBlended<bpp>(row, previous, bytes);
+#endif
+    paethRestMasked<bpp>(row, previous, bytes);
+}
+
+// Filter 3: the floor of the mean of left and above.
+template <size_t bpp>
+void averageRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    size_t i = bpp;
+    if (bytes >= bpp + 4) {
+        __m128i left = loadPixel(row);
+        for (; i + 4 <= bytes; i += bpp) {
+            __m128i mean = _mm_srli_epi16(_mm_add_epi16(left, loadPixel(previous + i)), 1);
+            left = _mm_add_epi8(loadPixel(row + i), mean);
+            storePixel<bpp>(row + i, left);
+        }
+    }
+    for (; i < bytes; ++i) row[i] = uint8_t(row[i] + (row[i - bpp] + previous[i]) / 2);
+}
+
+// Filter 1 on RGBA: four pixels at a time, each the sum of those to its
+// left within the four, plus the last pixel before them.
+void subRest4(uint8_t* row, size_t bytes) {
+    size_t i = 4;
+    uint32_t first;
+    std::memcpy(&first, row, 4);
+    __m128i carried = _mm_set1_epi32(int(first));
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi8(x, carried);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+        carried = _mm_shuffle_epi32(x, 0xff);
+    }
+    uint32_t left = uint32_t(_mm_cvtsi128_si32(carried));
+    for (; i + 4 <= bytes; i += 4) {
+        uint32_t p;
+        std::memcpy(&p, row + i, 4);
+        left = uint32_t(addBytes(p, left));
+        std::memcpy(row + i, &left, 4);
+    }
 }
 constexpr bool kTwoRowPaeth = true;
 #else
@@ -196,23 +310,34 @@ void paethRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
         for (size_t k = 0; k < bpp; ++k)
             row[i + k] = uint8_t(row[i + k] + paeth(row[i + k - bpp], previous[i + k], previous[i + k - bpp]));
 }
+template <size_t bpp>
+void averageRest(uint8_t* row, const uint8_t* previous, size_t bytes) {
+    for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + (row[i - bpp] + previous[i]) / 2);
+}
+// Pixel by pixel: each adds the one to its left.
+void subRest4(uint8_t* row, size_t bytes) {
+    uint32_t left;
+    std::memcpy(&left, row, 4);
+    for (size_t i = 4; i + 4 <= bytes; i += 4) {
+        uint32_t p;
+        std::memcpy(&p, row + i, 4);
+        left = uint32_t(addBytes(p, left));
+        std::memcpy(row + i, &left, 4);
+    }
+}
 #endif
 
+// Undoes one row's filter in place; `previous` is the row above (zeros for
+// the first). The first pixel has nothing to its left, so it is done apart
+// and the loops that follow have no branches on the position. False for an
+// unknown filter.
 template <size_t bpp>
 bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bytes) {
     switch (filter) {
         case 0: return true;
         case 1:
             if constexpr (bpp == 4) {
-                // Pixel by pixel: each adds the one to its left.
-                uint32_t left;
-                std::memcpy(&left, row, 4);
-                for (size_t i = 4; i + 4 <= bytes; i += 4) {
-                    uint32_t p;
-                    std::memcpy(&p, row + i, 4);
-                    left = uint32_t(addBytes(p, left));
-                    std::memcpy(row + i, &left, 4);
-                }
+                subRest4(row, bytes);
                 return true;
             }
             for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
@@ -222,7 +347,7 @@ bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t b
             return true;
         case 3:
             for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i] / 2);
-            for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + (row[i - bpp] + previous[i]) / 2);
+            averageRest<bpp>(row, previous, bytes);
             return true;
         case 4:
             for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i]);
@@ -398,29 +523,41 @@ bool readHeader(const uint8_t* data, size_t size, Header& out) {
 
 namespace {
 
+constexpr uint32_t kBlockSide = Summary::kBlockSide;
+
 // The AND and the OR of a straight RGBA row's alpha: 255 and 0 for rows
-// wholly opaque and wholly clear, which need no premultiplying.
+// wholly opaque and wholly clear, which need no premultiplying; and into
+// `blockAll` the AND of the alpha of each run of `kBlockSide` pixels (255:
+// all opaque).
 struct RowAlpha {
     uint8_t all, any;
 };
-// With `blockAll`, also the alpha every texel of each run of `blockSide`
-// has (255: all opaque).
-RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* blockAll = nullptr, uint32_t blockSide = 8) {
-    uint32_t all = ~0u, any = 0;
-    if (!blockAll) {
-        for (uint32_t x = 0; x < count; ++x) {
-            uint32_t p;
-            std::memcpy(&p, rgba + 4 * size_t(x), 4);
-            all &= p;
-            any |= p;
-        }
-        return {uint8_t(all >> 24), uint8_t(any >> 24)};
+RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* __restrict blockAll) {
+    static_assert(kBlockSide == 8);
+    uint32_t all = ~0u, any = 0, x = 0, bx = 0;
+#if defined(__SSE2__)
+    // A block is two vectors of four pixels.
+    __m128i allLanes = _mm_set1_epi32(-1), anyLanes = _mm_setzero_si128();
+    for (; x + 8 <= count; x += 8, ++bx) {
+        __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * size_t(x)));
+        __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * size_t(x) + 16));
+        anyLanes = _mm_or_si128(anyLanes, _mm_or_si128(p0, p1));
+        __m128i block = _mm_and_si128(p0, p1);
+        block = _mm_and_si128(block, _mm_shuffle_epi32(block, 0x4e));
+        block = _mm_and_si128(block, _mm_shuffle_epi32(block, 0xb1));
+        allLanes = _mm_and_si128(allLanes, block);
+        blockAll[bx] = uint8_t(uint32_t(_mm_cvtsi128_si32(block)) >> 24);
     }
-    for (uint32_t x0 = 0, bx = 0; x0 < count; x0 += blockSide, ++bx) {
+    anyLanes = _mm_or_si128(anyLanes, _mm_shuffle_epi32(anyLanes, 0x4e));
+    anyLanes = _mm_or_si128(anyLanes, _mm_shuffle_epi32(anyLanes, 0xb1));
+    all = uint32_t(_mm_cvtsi128_si32(allLanes));
+    any = uint32_t(_mm_cvtsi128_si32(anyLanes));
+#endif
+    for (; x < count; x += kBlockSide, ++bx) {
         uint32_t block = ~0u;
-        for (uint32_t x = x0; x < std::min(count, x0 + blockSide); ++x) {
+        for (uint32_t i = x; i < std::min(count, x + kBlockSide); ++i) {
             uint32_t p;
-            std::memcpy(&p, rgba + 4 * size_t(x), 4);
+            std::memcpy(&p, rgba + 4 * size_t(i), 4);
             block &= p;
             any |= p;
         }
@@ -432,7 +569,17 @@ RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* blockAll = nullpt
 
 // An opaque row is its own premultiplied colour: only red and blue swap.
 void opaqueRow(const uint8_t* rgba, uint32_t* out, uint32_t count) {
-    for (uint32_t x = 0; x < count; ++x) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i greenAlpha = _mm_set1_epi32(int(0xff00ff00u)), redBlue = _mm_set1_epi32(0x00ff00ff);
+    for (; x + 4 <= count; x += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * size_t(x)));
+        __m128i rb = _mm_and_si128(p, redBlue);
+        __m128i swapped = _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_and_si128(p, greenAlpha), swapped));
+    }
+#endif
+    for (; x < count; ++x) {
         uint32_t p;  // bytes r g b a, read little-endian
         std::memcpy(&p, rgba + 4 * size_t(x), 4);
         out[x] = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
@@ -440,9 +587,29 @@ void opaqueRow(const uint8_t* rgba, uint32_t* out, uint32_t count) {
 }
 
 // RGB: opaque, each pixel's three bytes read as one word (the last apart,
-// as a word from it would reach past the row).
+// as a word from it would reach past the row); four pixels at a time with
+// one shuffle where the processor has it.
+#if ENG_PNG_X86
+__attribute__((target("ssse3"))) uint32_t rgbShuffled(const uint8_t* in, uint32_t* out, uint32_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    uint32_t x = 0;
+    // Sixteen bytes read for twelve: the last pixels go the plain way.
+    for (; x + 6 <= count; x += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * size_t(x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(p, order), alpha));
+    }
+    return x;
+}
+#endif
 void rgbRow(const uint8_t* in, uint32_t* out, uint32_t count) {
     uint32_t x = 0;
+#if ENG_PNG_X86
+    if (hasSse41()) {
+        x = rgbShuffled(in, out, count);
+        in += 3 * size_t(x);
+    }
+#endif
     for (; x + 1 < count; ++x, in += 3) {
         uint32_t p;  // bytes r g b (and the next pixel's r), big-endian
         std::memcpy(&p, in, 4);
@@ -451,9 +618,18 @@ void rgbRow(const uint8_t* in, uint32_t* out, uint32_t count) {
     out[x] = 0xff000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
 }
 
+// Whether every byte is zero; most rows that are not stop at once.
 bool allZero(const uint8_t* bytes, size_t count) {
-    uint64_t any = 0;
     size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 64 <= count; i += 64) {
+        __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        for (size_t k = 16; k < 64; k += 16)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff) return false;
+    }
+#endif
+    uint64_t any = 0;
     for (; i + 8 <= count; i += 8) {
         uint64_t v;
         std::memcpy(&v, bytes + i, 8);
@@ -463,9 +639,33 @@ bool allZero(const uint8_t* bytes, size_t count) {
     return any == 0;
 }
 
-// The first and one past the last pixel of a row whose alpha is not 0.
+// Whether each of `count` pixels is `pixel`.
+bool allAre(const uint32_t* pixels, uint32_t count, uint32_t pixel) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(int(pixel));
+    for (; x + 4 <= count; x += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, wanted)) != 0xffff) return false;
+    }
+#endif
+    for (; x < count; ++x)
+        if (pixels[x] != pixel) return false;
+    return true;
+}
+
+// The first and one past the last pixel of a row whose alpha is not 0
+// (there is one), four pixels at a time across the clear ends.
 std::pair<uint32_t, uint32_t> shownSpan(const uint8_t* rgba, uint32_t count) {
     uint32_t first = 0, end = count;
+#if defined(__SSE2__)
+    auto clear4 = [rgba](uint32_t x) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * size_t(x)));
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(p, _mm_setzero_si128())) & 0x8888) == 0x8888;
+    };
+    while (first + 4 <= count && clear4(first)) first += 4;
+    while (end >= first + 4 && clear4(end - 4)) end -= 4;
+#endif
     while (rgba[4 * size_t(first) + 3] == 0) ++first;
     while (rgba[4 * size_t(end - 1) + 3] == 0) --end;
     return {first, end};
@@ -476,27 +676,51 @@ std::pair<uint32_t, uint32_t> shownSpan(const uint8_t* rgba, uint32_t count) {
 // anyway, and a row the same as the one above adds nothing new.
 class BlockOpacity {
 public:
-    static constexpr uint32_t kSide = Summary::kBlockSide;
     BlockOpacity(uint32_t w, uint32_t h, std::vector<uint8_t>& flags)
-        : h_(h), columns_((w + kSide - 1) / kSide), row_(columns_, 0), block_(columns_, 255), flags_(flags) {
-        flags_.assign(size_t(columns_) * ((h + kSide - 1) / kSide), 0);
+        : h_(h), columns_((w + kBlockSide - 1) / kBlockSide), row_(columns_, 0), block_(columns_, 255), flags_(flags) {
+        flags_.assign(size_t(columns_) * ((h + kBlockSide - 1) / kBlockSide), 0);
     }
     // Where the next row's alpha by block goes, before `next`.
-    uint8_t* row() { return row_.data(); }
-    // The next row: the one `row` was filled for, or the last one again.
+    uint8_t* row() {
+        taken_ = false;
+        return row_.data();
+    }
+    // The next row: the one `row` was filled for, or the last one again
+    // (which the blocks of this band of rows already hold, unless the band
+    // began since).
     void next() {
-        for (uint32_t bx = 0; bx < columns_; ++bx) block_[bx] &= row_[bx];
-        if (++y_ % kSide != 0 && y_ != h_) return;
-        uint8_t* out = flags_.data() + size_t((y_ - 1) / kSide) * columns_;
-        for (uint32_t bx = 0; bx < columns_; ++bx) out[bx] = block_[bx] == 255;
+        if (!taken_) {
+            andInto(block_.data(), row_.data(), columns_);
+            taken_ = true;
+        }
+        if (++y_ % kBlockSide != 0 && y_ != h_) return;
+        opaqueOf(flags_.data() + size_t((y_ - 1) / kBlockSide) * columns_, block_.data(), columns_);
         std::fill(block_.begin(), block_.end(), uint8_t(255));
+        taken_ = false;
     }
 
 private:
+    // (Apart, with pointers that cannot overlap, so the loops vectorise.)
+    static void andInto(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) to[i] &= from[i];
+    }
+    static void opaqueOf(uint8_t* __restrict out, const uint8_t* __restrict alpha, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) out[i] = alpha[i] == 255;
+    }
+
     uint32_t h_, columns_, y_ = 0;
+    bool taken_ = false;  // the blocks of this band hold `row_`
     std::vector<uint8_t> row_, block_;
     std::vector<uint8_t>& flags_;
 };
+
+// The zlib wrapper of the image data: deflate with a window of at most
+// 32 KB, no preset dictionary, and the checksum of the two header bytes.
+bool zlibHeaderOk(const std::vector<uint8_t>& packed) {
+    if (packed.size() < 6) return false;
+    const uint32_t method = packed[0], flags = packed[1];
+    return (method & 0x0f) == 8 && (method >> 4) <= 7 && !(flags & 0x20) && (method * 256 + flags) % 31 == 0;
+}
 
 }  // namespace
 
@@ -509,14 +733,18 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!inflater) return false;
+    if (!inflater || !zlibHeaderOk(header.packed)) return false;
+    // The deflate stream between the wrapper's two header bytes and its
+    // checksum, which is not worked out: every chunk's own checksum was
+    // checked with the header, and summing the inflated rows again would
+    // read every one of them once more.
     size_t produced = 0;
-    if (libdeflate_zlib_decompress(inflater.get(), header.packed.data(), header.packed.size(), raw.get(), rawSize,
-                                   &produced) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_deflate_decompress(inflater.get(), header.packed.data() + 2, header.packed.size() - 6, raw.get(),
+                                      rawSize, &produced) != LIBDEFLATE_SUCCESS ||
         produced != rawSize)
         return false;
 
-    bool opaque = true, written = false, lastShown = false, unfilteredAhead = false;
+    bool opaque = true, written = false, lastShown = false, unfilteredAhead = false, uniform = true;
     PixelBox box{int(w), int(h), 0, 0};
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
@@ -547,9 +775,10 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
         if (bpp == 3) {
             rgbRow(in, out, w);
             written = true;
+            uniform = uniform && allAre(out, w, pixels[0]);
             continue;
         }
-        RowAlpha alpha = alphaOf(in, w, blocks->row(), BlockOpacity::kSide);
+        RowAlpha alpha = alphaOf(in, w, blocks->row());
         blocks->next();
         if (alpha.all != 255) opaque = false;
         lastShown = alpha.any != 0;
@@ -557,6 +786,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
             // Clear: nothing is written until a row shows something (the
             // rows before it are then filled in).
             if (written) std::memset(out, 0, size_t(w) * 4);
+            uniform = false;
             continue;
         }
         if (!written) {
@@ -565,6 +795,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
         }
         if (alpha.all == 255) opaqueRow(in, out, w);
         else premultiplyRow(in, out, int(w));
+        uniform = uniform && allAre(out, w, pixels[0]);
         auto [first, end] = alpha.all != 0 ? std::pair<uint32_t, uint32_t>{0, w} : shownSpan(in, w);
         box = {std::min(box.x0, int(first)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
     }
@@ -572,6 +803,8 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     if (opaque) summary.opaqueBlocks.clear();
     summary.opaque = opaque;
     summary.content = box.empty() ? PixelBox{} : box;
+    summary.uniform = written && uniform;
+    summary.pixel = written ? pixels[0] : 0;
     return true;
 }
 

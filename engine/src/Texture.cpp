@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/FileUtils.h"
 #include "engine/Png.h"
 #include "engine/Trace.h"
@@ -46,7 +50,40 @@ void Texture::finishLoadingAndStore() const {
 void premultiplyRow(const uint8_t* rgba, uint32_t* out, int count) {
     // t = c·a + 128; (t + t/256) / 256 is c·a/255 rounded, without a
     // division, so the loop vectorises.
-    for (int x = 0; x < count; ++x, rgba += 4) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time as 16-bit lanes: red and blue swap places and
+    // alpha's own lane is multiplied as 255 (giving alpha back), the others
+    // by alpha.
+    const __m128i zero = _mm_setzero_si128(), alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i half = _mm_set1_epi16(128);
+    auto twoPixels = [&](__m128i lanes) {
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xff), 0xff);
+        __m128i colour = _mm_or_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xc6), 0xc6), alphaLane);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(colour, alpha), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    // Most runs of four in a row that needs this are wholly opaque (only
+    // red and blue swap) or wholly clear (zeros); only the edges between
+    // are multiplied.
+    const __m128i opaque = _mm_set1_epi8(-1), greenAlpha = _mm_set1_epi32(int(0xff00ff00u));
+    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff);
+    constexpr int kAlphaBytes = 0x8888;
+    for (; x + 4 <= count; x += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * x));
+        __m128i made;
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(p, opaque)) & kAlphaBytes) == kAlphaBytes) {
+            __m128i rb = _mm_and_si128(p, redBlue);
+            made = _mm_or_si128(_mm_and_si128(p, greenAlpha), _mm_or_si128(_mm_srli_epi32(rb, 16), _mm_slli_epi32(rb, 16)));
+        } else if ((_mm_movemask_epi8(_mm_cmpeq_epi8(p, zero)) & kAlphaBytes) == kAlphaBytes) {
+            made = zero;
+        } else {
+            made = _mm_packus_epi16(twoPixels(_mm_unpacklo_epi8(p, zero)), twoPixels(_mm_unpackhi_epi8(p, zero)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), made);
+    }
+#endif
+    for (rgba += 4 * x; x < count; ++x, rgba += 4) {
         uint32_t a = rgba[3];
         uint32_t r = rgba[0] * a + 128, g = rgba[1] * a + 128, b = rgba[2] * a + 128;
         r = (r + (r >> 8)) >> 8;
@@ -128,20 +165,16 @@ PixelSummary summarise(const uint32_t* p, int width, int height) {
     return s;
 }
 
-// What the decoder leaves to be worked out from the pixels: whether they
-// are all one (only a picture with nothing clear at its edges can be), and
-// for a picture neither wholly opaque nor clear, which blocks are opaque.
-void summariseDecoded(const uint32_t* p, int width, int height, const png::Summary& decoded, PixelSummary& s) {
+// What the decoder learnt as the rows passed; only a picture with nothing
+// clear at its edges can be all one pixel, and for a picture neither wholly
+// opaque nor clear, which blocks are opaque.
+void summariseDecoded(int width, int height, const png::Summary& decoded, PixelSummary& s) {
     s.opaque = decoded.opaque;
     s.content = decoded.content;
     if (s.content.empty()) return;
     if (s.content == PixelBox{0, 0, width, height}) {
-        const uint32_t first = p[0];
-        const size_t count = size_t(width) * size_t(height);
-        size_t i = 1;
-        while (i < count && p[i] == first) ++i;
-        s.uniform = i == count;
-        s.pixel = first;
+        s.uniform = decoded.uniform;
+        s.pixel = decoded.pixel;
     }
     if (!s.opaque) s.blocks = OpaqueBlocks::fromFlags(width, height, decoded.opaqueBlocks);
 }
@@ -364,7 +397,7 @@ private:
             }
             png::Summary decoded;
             bool ok = png::decodeInto(job->header, job->pixels.get(), decoded);
-            if (ok) summariseDecoded(job->pixels.get(), int(job->header.width), int(job->header.height), decoded, job->summary);
+            if (ok) summariseDecoded(int(job->header.width), int(job->header.height), decoded, job->summary);
             job->header.packed = {};
             bool awaited;
             {

@@ -352,7 +352,7 @@ TEST_F(PngDecodeTest, EveryFilterColourTypeAndRowKindMatchesTheGeneralPath) {
     const std::vector<std::vector<int>> filterRuns = {{0}, {1}, {2}, {3}, {4}, {4, 4, 2, 0, 3, 1, 2, 2}};
     int file = 0;
     for (const Kind& kind : kinds)
-        for (int w : {1, 2, 3, 5, 17, 40})
+        for (int w : {1, 2, 3, 5, 17, 40, 67})
             for (bool alpha : {false, true})
                 for (const std::vector<int>& filters : filterRuns) {
                     const int h = 9;

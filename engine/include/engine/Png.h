@@ -34,6 +34,9 @@ struct Summary {
     // (rows of blocks top-first), whether every texel is fully opaque.
     static constexpr int kBlockSide = 8;
     std::vector<uint8_t> opaqueBlocks;
+    // Every pixel is the same premultiplied pixel; `pixel` is the first.
+    bool uniform = false;
+    uint32_t pixel = 0;
 };
 // Fills width x height premultiplied pixels. Rows are written from the
 // first that shows anything: a picture wholly clear (its content box
