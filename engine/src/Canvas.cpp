@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/BlockOver.h"
 #include "engine/MaskedColor.h"
 #include "engine/Sprite.h"
 
@@ -486,6 +487,18 @@ void Canvas::copyFrom(const Canvas& source, const std::vector<PixelBox>& boxes) 
     }
 }
 
+std::vector<PixelBox> Canvas::inLimit(const PixelBox& box) const {
+    if (!impl_->limited) return {box};
+    std::vector<PixelBox> inside;
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
+    for (int i = 0; i < n; ++i) {
+        PixelBox b = intersect(box, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        if (!b.empty()) inside.push_back(b);
+    }
+    return inside;
+}
+
 void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
     if (impl_->limited) {
         pixman_region32_fini(&impl_->limit);
@@ -793,6 +806,16 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     if (!isWhite(d.tint)) {
         tinted = tintedCopy(texture, d.tint);
         picture = tinted.get();
+    }
+    if (where.kind == Placement::Kind::Copy && !texture.path().empty() && d.op == BlendOp::Over &&
+        (texture.isOpaque() || texture.blockKinds())) {
+        // Clear blocks skipped, opaque ones copied (a tint keeps the alpha,
+        // so the blocks are the picture's own); of a see-through layer over
+        // damaged tiles, only what it shows costs anything.
+        std::vector<PixelBox> boxes = inLimit(where.box);
+        overByBlocks(texture_->pixels(), width_, boxes.data(), int(boxes.size()), picture->pixels(), picture->width(),
+                     texture.blockKinds(), d.landX, d.landY, d.alpha < 1 ? uint32_t(channel16(d.alpha) >> 8) : 255u);
+        return true;
     }
     pixman_color_t opacity{0, 0, 0, channel16(d.alpha)};
     if (where.shifted && where.kind == Placement::Kind::Scale && !(d.alpha < 1)) {

@@ -403,9 +403,10 @@ namespace {
 struct RowAlpha {
     uint8_t all, any;
 };
-// With `blockAll`, also the alpha every texel of each run of `blockSide`
-// has (255: all opaque).
-RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* blockAll = nullptr, uint32_t blockSide = 8) {
+// With `blockAll` and `blockAny`, also the AND and the OR of the alpha of
+// each run of `blockSide` texels (255 and 0: all opaque, all clear).
+RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* blockAll = nullptr, uint8_t* blockAny = nullptr,
+                 uint32_t blockSide = 8) {
     uint32_t all = ~0u, any = 0;
     if (!blockAll) {
         for (uint32_t x = 0; x < count; ++x) {
@@ -417,15 +418,17 @@ RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* blockAll = nullpt
         return {uint8_t(all >> 24), uint8_t(any >> 24)};
     }
     for (uint32_t x0 = 0, bx = 0; x0 < count; x0 += blockSide, ++bx) {
-        uint32_t block = ~0u;
+        uint32_t block = ~0u, blockOr = 0;
         for (uint32_t x = x0; x < std::min(count, x0 + blockSide); ++x) {
             uint32_t p;
             std::memcpy(&p, rgba + 4 * size_t(x), 4);
             block &= p;
-            any |= p;
+            blockOr |= p;
         }
         all &= block;
+        any |= blockOr;
         blockAll[bx] = uint8_t(block >> 24);
+        blockAny[bx] = uint8_t(blockOr >> 24);
     }
     return {uint8_t(all >> 24), uint8_t(any >> 24)};
 }
@@ -471,31 +474,38 @@ std::pair<uint32_t, uint32_t> shownSpan(const uint8_t* rgba, uint32_t count) {
     return {first, end};
 }
 
-// Which blocks are wholly opaque, gathered as the rows are made: each
-// row's alpha by block comes with the look at its alpha the row needs
+// Which blocks are wholly clear or opaque, gathered as the rows are made:
+// each row's alpha by block comes with the look at its alpha the row needs
 // anyway, and a row the same as the one above adds nothing new.
-class BlockOpacity {
+class BlockAlpha {
 public:
     static constexpr uint32_t kSide = Summary::kBlockSide;
-    BlockOpacity(uint32_t w, uint32_t h, std::vector<uint8_t>& flags)
-        : h_(h), columns_((w + kSide - 1) / kSide), row_(columns_, 0), block_(columns_, 255), flags_(flags) {
-        flags_.assign(size_t(columns_) * ((h + kSide - 1) / kSide), 0);
+    BlockAlpha(uint32_t w, uint32_t h, std::vector<uint8_t>& kinds)
+        : h_(h), columns_((w + kSide - 1) / kSide), rowAll_(columns_, 0), rowAny_(columns_, 0),
+          blockAll_(columns_, 255), blockAny_(columns_, 0), kinds_(kinds) {
+        kinds_.assign(size_t(columns_) * ((h + kSide - 1) / kSide), 0);
     }
-    // Where the next row's alpha by block goes, before `next`.
-    uint8_t* row() { return row_.data(); }
-    // The next row: the one `row` was filled for, or the last one again.
+    // Where the next row's alpha by block goes (its AND and OR), before `next`.
+    uint8_t* rowAll() { return rowAll_.data(); }
+    uint8_t* rowAny() { return rowAny_.data(); }
+    // The next row: the one the rows were filled for, or the last one again.
     void next() {
-        for (uint32_t bx = 0; bx < columns_; ++bx) block_[bx] &= row_[bx];
+        for (uint32_t bx = 0; bx < columns_; ++bx) {
+            blockAll_[bx] &= rowAll_[bx];
+            blockAny_[bx] |= rowAny_[bx];
+        }
         if (++y_ % kSide != 0 && y_ != h_) return;
-        uint8_t* out = flags_.data() + size_t((y_ - 1) / kSide) * columns_;
-        for (uint32_t bx = 0; bx < columns_; ++bx) out[bx] = block_[bx] == 255;
-        std::fill(block_.begin(), block_.end(), uint8_t(255));
+        uint8_t* out = kinds_.data() + size_t((y_ - 1) / kSide) * columns_;
+        // 0 clear, 1 opaque, 2 neither.
+        for (uint32_t bx = 0; bx < columns_; ++bx) out[bx] = blockAll_[bx] == 255 ? 1 : blockAny_[bx] == 0 ? 0 : 2;
+        std::fill(blockAll_.begin(), blockAll_.end(), uint8_t(255));
+        std::fill(blockAny_.begin(), blockAny_.end(), uint8_t(0));
     }
 
 private:
     uint32_t h_, columns_, y_ = 0;
-    std::vector<uint8_t> row_, block_;
-    std::vector<uint8_t>& flags_;
+    std::vector<uint8_t> rowAll_, rowAny_, blockAll_, blockAny_;
+    std::vector<uint8_t>& kinds_;
 };
 
 }  // namespace
@@ -520,9 +530,9 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     PixelBox box{int(w), int(h), 0, 0};
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
-    summary.opaqueBlocks.clear();
-    std::optional<BlockOpacity> blocks;
-    if (bpp == 4) blocks.emplace(w, h, summary.opaqueBlocks);
+    summary.blockKinds.clear();
+    std::optional<BlockAlpha> blocks;
+    if (bpp == 4) blocks.emplace(w, h, summary.blockKinds);
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
         uint32_t* out = pixels + size_t(y) * w;
@@ -549,7 +559,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
             written = true;
             continue;
         }
-        RowAlpha alpha = alphaOf(in, w, blocks->row(), BlockOpacity::kSide);
+        RowAlpha alpha = alphaOf(in, w, blocks->rowAll(), blocks->rowAny(), BlockAlpha::kSide);
         blocks->next();
         if (alpha.all != 255) opaque = false;
         lastShown = alpha.any != 0;
@@ -569,7 +579,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
         box = {std::min(box.x0, int(first)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
     }
     if (bpp == 3) box = {0, 0, int(w), int(h)};
-    if (opaque) summary.opaqueBlocks.clear();
+    if (opaque) summary.blockKinds.clear();
     summary.opaque = opaque;
     summary.content = box.empty() ? PixelBox{} : box;
     return true;

@@ -149,6 +149,8 @@ private:
     bool runTexture(DrawOp& op, const Texture& picture, bool paint);
     bool runFill(DrawOp& op, bool paint);
     bool runMaskedColor(DrawOp& op, const Texture& mask, bool paint);
+    // The parts of `box` inside the limit (all of it when there is none).
+    std::vector<PixelBox> inLimit(const PixelBox& box) const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
