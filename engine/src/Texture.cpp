@@ -150,7 +150,9 @@ void summariseDecoded(const uint32_t* p, int width, int height, const png::Summa
 
 std::shared_ptr<const BlockKinds> BlockKinds::of(const uint32_t* p, int width, int height, const PixelBox& content) {
     const int columns = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide;
-    // Blocks outside what is not clear are clear.
+    // Blocks outside what is not clear are clear. Clear is every channel
+    // 0 (all a decoded clear texel can be): a texel with colour but no
+    // alpha still adds its colour.
     std::vector<uint8_t> kinds(size_t(columns) * size_t(rows), Clear);
     const int bx0 = content.x0 / kSide, bx1 = (content.x1 + kSide - 1) / kSide;
     std::vector<uint32_t> rowAll(static_cast<size_t>(columns), 0u), rowAny(static_cast<size_t>(columns), 0u);
@@ -171,7 +173,7 @@ std::shared_ptr<const BlockKinds> BlockKinds::of(const uint32_t* p, int width, i
         }
         for (int bx = bx0; bx < bx1; ++bx)
             kinds[size_t(by) * size_t(columns) + size_t(bx)] = (rowAll[size_t(bx)] & 0xff000000u) == 0xff000000u ? Opaque
-                                                               : (rowAny[size_t(bx)] & 0xff000000u) == 0     ? Clear
+                                                               : rowAny[size_t(bx)] == 0                     ? Clear
                                                                                                                : Mixed;
     }
     return fromKinds(width, height, std::move(kinds));

@@ -13,8 +13,8 @@
 
 namespace eng {
 
-// Which square blocks of a picture are wholly clear, wholly opaque or
-// neither, with running sums of the blocks that are not opaque, so any run
+// Which square blocks of a picture are wholly clear (every texel 0),
+// wholly opaque or neither, with running sums of the blocks that are not opaque, so any run
 // of blocks is asked at once.
 struct BlockKinds {
     static constexpr int kSide = 8;
