@@ -516,15 +516,38 @@ void Canvas::copyFrom(const Canvas& source, const std::vector<PixelBox>& boxes) 
 }
 
 std::vector<PixelBox> Canvas::inLimit(const PixelBox& box) const {
-    if (!impl_->limited) return {box};
     std::vector<PixelBox> inside;
-    int n = 0;
-    const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
-    for (int i = 0; i < n; ++i) {
-        PixelBox b = intersect(box, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
-        if (!b.empty()) inside.push_back(b);
+    if (impl_->limited) {
+        int n = 0;
+        const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
+        for (int i = 0; i < n; ++i) {
+            PixelBox b = intersect(box, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+            if (!b.empty()) inside.push_back(b);
+        }
+    } else {
+        inside.push_back(box);
     }
-    return inside;
+    if (!hiddenBy_) return inside;
+    // Each box by rows of tiles, in runs of the tiles not left out.
+    const int side = hiddenSide_;
+    const std::vector<int>& by = *hiddenBy_;
+    std::vector<PixelBox> shown;
+    for (const PixelBox& b : inside)
+        for (int ty = b.y0 / side; ty * side < b.y1; ++ty) {
+            const int* row = by.data() + size_t(ty) * size_t(hiddenColumns_);
+            const int y0 = std::max(b.y0, ty * side), y1 = std::min(b.y1, (ty + 1) * side);
+            for (int tx = b.x0 / side; tx * side < b.x1;) {
+                if (row[tx] > hiddenCall_) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx + 1;
+                while (end * side < b.x1 && row[end] <= hiddenCall_) ++end;
+                shown.push_back({std::max(b.x0, tx * side), y0, std::min(b.x1, end * side), y1});
+                tx = end;
+            }
+        }
+    return shown;
 }
 
 void Canvas::limitTo(const std::vector<PixelBox>* boxes) {

@@ -405,8 +405,15 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             else if (calls.empty() || !coversOpaquely(calls.front(), all))
                 for (const PixelBox& b : boxes) frame_->fill(b, kBackground);
             if (!whole) frame_->limitTo(&boxes);
+            // A picture drawn block by block leaves out the tiles a later
+            // opaque call hides.
+            const int columns = (w + kTile - 1) / kTile;
             for (size_t i = settled; i < calls.size(); ++i)
-                if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) frame_->replay(calls[i]);
+                if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) {
+                    frame_->leaveOutHidden(&hiddenBy, kTile, columns, int(i));
+                    frame_->replay(calls[i]);
+                }
+            frame_->leaveOutHidden(nullptr, 0, 0, 0);
             frame_->limitTo(nullptr);
         }
         backdropCalls_ = settled;

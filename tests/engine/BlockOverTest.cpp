@@ -155,3 +155,35 @@ TEST(BlockOver, CanvasDrawsAFilePictureAsPixmanDoes) {
         }
     }
 }
+
+// Tiles a later opaque call hides are left out of a picture drawn block by
+// block (only those whose hider comes after the call), and every other
+// pixel is drawn as without them.
+TEST(BlockOver, LeavesOutOnlyTheTilesALaterCallHides) {
+    std::mt19937 rng(3);
+    constexpr int kW = 48, kH = 32, kSide = 16, kColumns = 3;
+    auto picture = layer(rng, 45, 30);
+    picture->setPath("layer.png");
+    // Per tile, the last call hiding it: the drawn call is number 4.
+    const std::vector<int> hiddenBy = {-1, 5, 4, 9, -1, 3};
+    for (bool limited : {false, true}) {
+        SCOPED_TRACE(limited);
+        const std::vector<PixelBox> damage = {{0, 0, 48, 20}, {20, 20, 40, 32}};
+        std::vector<uint32_t> under(size_t(kW) * kH);
+        for (uint32_t& p : under) p = randomPremultiplied(rng);
+        Canvas all(kW, kH), left(kW, kH);
+        for (Canvas* c : {&all, &left}) {
+            std::copy(under.begin(), under.end(), c->pixels());
+            if (limited) c->limitTo(&damage);
+        }
+        left.leaveOutHidden(&hiddenBy, kSide, kColumns, 4);
+        for (Canvas* c : {&all, &left})
+            c->drawTexture(*picture, {0, 0, 45, 30}, {1, 0, 0, 1, 2, 1}, {255, 255, 255}, 1, BlendOp::Over);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool hidden = hiddenBy[size_t(y / kSide * kColumns + x / kSide)] > 4;
+                const size_t i = size_t(y) * kW + size_t(x);
+                ASSERT_EQ(left.pixels()[i], hidden ? under[i] : all.pixels()[i]) << x << "," << y;
+            }
+    }
+}
