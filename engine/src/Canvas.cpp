@@ -520,8 +520,12 @@ std::vector<PixelBox> Canvas::inLimit(const PixelBox& box) const {
     if (impl_->limited) {
         int n = 0;
         const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
-        for (int i = 0; i < n; ++i) {
-            PixelBox b = intersect(box, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        // The rectangles come in bands from the top: those above the box
+        // are passed over at once, and the bands below end the search.
+        const pixman_box32_t* first =
+            std::partition_point(rects, rects + n, [&box](const pixman_box32_t& r) { return r.y2 <= box.y0; });
+        for (const pixman_box32_t* r = first; r < rects + n && r->y1 < box.y1; ++r) {
+            PixelBox b = intersect(box, {r->x1, r->y1, r->x2, r->y2});
             if (!b.empty()) inside.push_back(b);
         }
     } else {
