@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include "Pixels.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -18,13 +20,6 @@
 using namespace eng;
 
 namespace {
-
-uint32_t randomPremultiplied(std::mt19937& rng) {
-    uint32_t a = rng() % 4 == 0 ? 255 : rng() % 4 == 0 ? 0 : rng() % 256;
-    uint32_t p = a << 24;
-    for (int shift : {16, 8, 0}) p |= (a ? rng() % (a + 1) : 0) << shift;
-    return p;
-}
 
 // A see-through layer: bands of blocks wholly clear, wholly opaque and
 // mixed, and specks, with clear blocks next to what shows (so a sample
