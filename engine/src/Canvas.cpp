@@ -515,6 +515,22 @@ void Canvas::copyFrom(const Canvas& source, const std::vector<PixelBox>& boxes) 
     }
 }
 
+namespace {
+// The first rectangle of a region (its bands come from the top) that
+// reaches below `y`.
+const pixman_box32_t* firstBelow(const pixman_box32_t* rects, int n, int y) {
+    return std::partition_point(rects, rects + n, [y](const pixman_box32_t& r) { return r.y2 <= y; });
+}
+}  // namespace
+
+bool Canvas::meetsLimit(const PixelBox& box) const {
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
+    for (const pixman_box32_t* r = firstBelow(rects, n, box.y0); r < rects + n && r->y1 < box.y1; ++r)
+        if (r->x1 < box.x1 && r->x2 > box.x0) return true;
+    return false;
+}
+
 std::vector<PixelBox> Canvas::inLimit(const PixelBox& box) const {
     std::vector<PixelBox> inside;
     if (impl_->limited) {
@@ -522,9 +538,7 @@ std::vector<PixelBox> Canvas::inLimit(const PixelBox& box) const {
         const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
         // The rectangles come in bands from the top: those above the box
         // are passed over at once, and the bands below end the search.
-        const pixman_box32_t* first =
-            std::partition_point(rects, rects + n, [&box](const pixman_box32_t& r) { return r.y2 <= box.y0; });
-        for (const pixman_box32_t* r = first; r < rects + n && r->y1 < box.y1; ++r) {
+        for (const pixman_box32_t* r = firstBelow(rects, n, box.y0); r < rects + n && r->y1 < box.y1; ++r) {
             PixelBox b = intersect(box, {r->x1, r->y1, r->x2, r->y2});
             if (!b.empty()) inside.push_back(b);
         }
@@ -769,8 +783,7 @@ void Canvas::replay(const DrawOp& d) {
     if (!impl_->target.get()) return;
     if (d.kind != DrawOp::Kind::Fill && !d.texture) return;
     // Calls wholly outside the damage are skipped before any work.
-    pixman_box32_t box{d.box.x0, d.box.y0, d.box.x1, d.box.y1};
-    if (impl_->limited && pixman_region32_contains_rectangle(&impl_->limit, &box) == PIXMAN_REGION_OUT) return;
+    if (impl_->limited && !meetsLimit(d.box)) return;
     DrawOp call = d;
     run(call, d.texture.get(), true);
 }

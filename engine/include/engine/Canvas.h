@@ -159,6 +159,8 @@ private:
     bool runTexture(DrawOp& op, const Texture& picture, bool paint);
     bool runFill(DrawOp& op, bool paint);
     bool runMaskedColor(DrawOp& op, const Texture& mask, bool paint);
+    // Whether any pixel of `box` lies inside the limit (there being one).
+    bool meetsLimit(const PixelBox& box) const;
     // The parts of `box` inside the limit (all of it when there is none),
     // but the tiles left out.
     std::vector<PixelBox> inLimit(const PixelBox& box) const;
