@@ -15,8 +15,8 @@ namespace eng {
 
 namespace {
 
-// Damage is kept in square tiles of this many pixels: a few large boxes
-// clip faster than many small ones.
+// Damage is kept in square tiles of this many pixels (8 redrew less around
+// particles but cost more than it saved).
 constexpr int kTile = 16;
 // Above this share of the frame damaged, drawing it whole is cheaper than
 // clipping every call.

@@ -190,7 +190,7 @@ TEST_F(DamageRandomTest, ScaledFrameEqualsAWholeRedraw) { playRuns(Mode::Scaled,
 // Every box of random pictures: opaqueOver never says yes over a texel
 // with alpha below 255, and says yes somewhere; each block is clear,
 // opaque or neither as its texels are.
-TEST(OpaqueBlocksTest, NeverYesOverASeeThroughTexel) {
+TEST(BlockKindsTest, NeverYesOverASeeThroughTexelAndEachBlockAsItsTexels) {
     long yes = 0;
     for (unsigned seed = 1; seed < 300; ++seed) {
         Rng r{seed};
