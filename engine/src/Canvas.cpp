@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/BlockOver.h"
 #include "engine/MaskedColor.h"
 #include "engine/Sprite.h"
 
@@ -300,9 +301,35 @@ struct TurnedCopy {
     Affine local;
     PixelBox whole;
     std::shared_ptr<Image> picture;
+    // What its blocks hold, so it is drawn block by block like a picture
+    // from a file (nullptr: opaque throughout, or drawn by pixman).
+    std::shared_ptr<const BlockKinds> blocks;
+    bool opaque = false;
     size_t bytes = 0;
     uint64_t lastUse = 0;
 };
+
+// A turned or scaled picture as drawn from: its pixels and, for a kept
+// one, its blocks.
+struct Resampled {
+    std::shared_ptr<Image> picture;
+    std::shared_ptr<const BlockKinds> blocks;
+    bool opaque = false;  // with `blocks` unset: drawn block by block as opaque
+    explicit operator bool() const { return picture != nullptr; }
+};
+
+// Works out what the blocks of a kept copy hold (its pixels are
+// premultiplied, rows packed).
+void summariseBlocks(TurnedCopy& c) {
+    pixman_image_t* image = c.picture->get();
+    const int w = pixman_image_get_width(image), h = pixman_image_get_height(image);
+    if (pixman_image_get_stride(image) != w * 4) return;
+    const uint32_t* p = pixman_image_get_data(image);
+    uint32_t all = 0xff000000u;
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) all &= p[i];
+    c.opaque = (all & 0xff000000u) == 0xff000000u;
+    if (!c.opaque) c.blocks = BlockKinds::of(p, w, h, {0, 0, w, h});
+}
 
 // What the copies may hold in all; the oldest go first. Enough for every
 // turned picture of a busy screen.
@@ -360,8 +387,8 @@ void keepWithinBounds(std::vector<TurnedCopy>& copies, size_t bytes, size_t coun
 }
 
 // `source` is the untinted texture the key names; `picture` what is drawn.
-std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture, Color3B tint, int x0, int y0, int w,
-                                  int h, const Placement& where) {
+Resampled turnedCopy(const Texture& source, const Texture& picture, Color3B tint, int x0, int y0, int w, int h,
+                     const Placement& where) {
     static uint64_t clock = 0;
     ++clock;
     auto same = [&](const TurnedCopy& c) {
@@ -372,14 +399,15 @@ std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture,
     for (TurnedCopy& c : copies)
         if (same(c)) {
             c.lastUse = clock;
-            return c.picture;
+            return {c.picture, c.blocks, c.opaque};
         }
     const bool scaled = where.kind == Placement::Kind::Scale;
     const size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
     // Too large to keep: a turned one is drawn from a copy made for the
     // frame, a scaled one straight.
-    if (bytes > kMaxTurnedBytes / 4) return scaled ? nullptr : makeTurned(picture, x0, y0, w, h, where);
-    TurnedCopy entry{source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, nullptr, 0, clock};
+    if (bytes > kMaxTurnedBytes / 4) return {scaled ? nullptr : makeTurned(picture, x0, y0, w, h, where), nullptr, false};
+    TurnedCopy entry{source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, nullptr, nullptr,
+                     false, 0, clock};
     if (scaled) {
         // A scaled picture is kept from its second frame unchanged on: one
         // being zoomed, or stamped once, is drawn straight, only where the
@@ -389,16 +417,17 @@ std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture,
         if (it == seen.end()) {
             if (seen.size() >= kMaxSeenOnce) seen.erase(seen.begin());
             seen.push_back(entry);
-            return nullptr;
+            return {};
         }
         seen.erase(it);
     }
     entry.picture = makeTurned(picture, x0, y0, w, h, where);
-    if (!entry.picture) return nullptr;
+    if (!entry.picture) return {};
+    summariseBlocks(entry);
     entry.bytes = bytes;
     keepWithinBounds(copies, bytes, 1);
     copies.push_back(entry);
-    return entry.picture;
+    return {entry.picture, entry.blocks, entry.opaque};
 }
 
 }  // namespace
@@ -486,6 +515,59 @@ void Canvas::copyFrom(const Canvas& source, const std::vector<PixelBox>& boxes) 
     }
 }
 
+namespace {
+// The first rectangle of a region (its bands come from the top) that
+// reaches below `y`.
+const pixman_box32_t* firstBelow(const pixman_box32_t* rects, int n, int y) {
+    return std::partition_point(rects, rects + n, [y](const pixman_box32_t& r) { return r.y2 <= y; });
+}
+}  // namespace
+
+bool Canvas::meetsLimit(const PixelBox& box) const {
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
+    for (const pixman_box32_t* r = firstBelow(rects, n, box.y0); r < rects + n && r->y1 < box.y1; ++r)
+        if (r->x1 < box.x1 && r->x2 > box.x0) return true;
+    return false;
+}
+
+std::vector<PixelBox> Canvas::inLimit(const PixelBox& box) const {
+    std::vector<PixelBox> inside;
+    if (impl_->limited) {
+        int n = 0;
+        const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
+        // The rectangles come in bands from the top: those above the box
+        // are passed over at once, and the bands below end the search.
+        for (const pixman_box32_t* r = firstBelow(rects, n, box.y0); r < rects + n && r->y1 < box.y1; ++r) {
+            PixelBox b = intersect(box, {r->x1, r->y1, r->x2, r->y2});
+            if (!b.empty()) inside.push_back(b);
+        }
+    } else {
+        inside.push_back(box);
+    }
+    if (!hiddenBy_) return inside;
+    // Each box by rows of tiles, in runs of the tiles not left out.
+    const int side = hiddenSide_;
+    const std::vector<int>& by = *hiddenBy_;
+    std::vector<PixelBox> shown;
+    for (const PixelBox& b : inside)
+        for (int ty = b.y0 / side; ty * side < b.y1; ++ty) {
+            const int* row = by.data() + size_t(ty) * size_t(hiddenColumns_);
+            const int y0 = std::max(b.y0, ty * side), y1 = std::min(b.y1, (ty + 1) * side);
+            for (int tx = b.x0 / side; tx * side < b.x1;) {
+                if (row[tx] > hiddenCall_) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx + 1;
+                while (end * side < b.x1 && row[end] <= hiddenCall_) ++end;
+                shown.push_back({std::max(b.x0, tx * side), y0, std::min(b.x1, end * side), y1});
+                tx = end;
+            }
+        }
+    return shown;
+}
+
 void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
     if (impl_->limited) {
         pixman_region32_fini(&impl_->limit);
@@ -531,13 +613,12 @@ bool DrawOp::hidesAll(const PixelBox& pixels) const {
 }
 
 size_t DrawOp::hash(bool withVersion) const {
-    // FNV-1a over the fields that most often tell calls apart.
+    // The fields that most often tell calls apart, a word at a time
+    // (multiply and fold: every bit of a word reaches the whole hash).
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (8 * i)) & 0xff;
-            h *= 1099511628211ull;
-        }
+        h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
     };
     auto bits = [](float f) {
         uint32_t u;
@@ -702,8 +783,7 @@ void Canvas::replay(const DrawOp& d) {
     if (!impl_->target.get()) return;
     if (d.kind != DrawOp::Kind::Fill && !d.texture) return;
     // Calls wholly outside the damage are skipped before any work.
-    pixman_box32_t box{d.box.x0, d.box.y0, d.box.x1, d.box.y1};
-    if (impl_->limited && pixman_region32_contains_rectangle(&impl_->limit, &box) == PIXMAN_REGION_OUT) return;
+    if (impl_->limited && !meetsLimit(d.box)) return;
     DrawOp call = d;
     run(call, d.texture.get(), true);
 }
@@ -794,25 +874,47 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         tinted = tintedCopy(texture, d.tint);
         picture = tinted.get();
     }
+    if (where.kind == Placement::Kind::Copy && !texture.path().empty() && d.op == BlendOp::Over &&
+        (texture.isOpaque() || texture.blockKinds())) {
+        // Clear blocks skipped, opaque ones copied (a tint keeps the alpha,
+        // so the blocks are the picture's own); of a see-through layer over
+        // damaged tiles, only what it shows costs anything.
+        std::vector<PixelBox> boxes = inLimit(where.box);
+        overByBlocks(texture_->pixels(), width_, boxes.data(), int(boxes.size()), picture->pixels(), picture->width(),
+                     texture.blockKinds(), d.landX, d.landY, d.alpha < 1 ? uint32_t(channel16(d.alpha) >> 8) : 255u);
+        return true;
+    }
     pixman_color_t opacity{0, 0, 0, channel16(d.alpha)};
+    // A kept copy lands on whole pixels at scale 1, with texel (0, 0) at
+    // the top-left of its whole.
+    auto drawKept = [&](const Resampled& kept, bool faded) {
+        if (d.op != BlendOp::Over || !(kept.blocks || kept.opaque)) return false;
+        pixman_image_t* image = kept.picture->get();
+        std::vector<PixelBox> boxes = inLimit(where.box);
+        overByBlocks(texture_->pixels(), width_, boxes.data(), int(boxes.size()), pixman_image_get_data(image),
+                     pixman_image_get_width(image), kept.blocks.get(), where.whole.x0 + where.shiftX,
+                     where.whole.y0 + where.shiftY, faded ? uint32_t(channel16(d.alpha) >> 8) : 255u);
+        return true;
+    };
     if (where.shifted && where.kind == Placement::Kind::Scale && !(d.alpha < 1)) {
         // Scaled, at full opacity: from its kept copy once it has one.
-        if (std::shared_ptr<Image> scaled =
-                turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where)) {
+        if (Resampled scaled = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where)) {
+            if (drawKept(scaled, false)) return true;
             pixman_op_t op = pixmanOp(d.op);
             if (op == PIXMAN_OP_OVER && !picture->path().empty() && picture->isOpaque()) op = PIXMAN_OP_SRC;
-            pixman_image_composite32(op, scaled->get(), nullptr, impl_->target.get(), 0, 0, 0, 0, where.box.x0,
+            pixman_image_composite32(op, scaled.picture->get(), nullptr, impl_->target.get(), 0, 0, 0, 0, where.box.x0,
                                      where.box.y0, where.box.width(), where.box.height());
             return true;
         }
     }
     if (where.shifted && where.kind == Placement::Kind::Turned) {
         // Turned: from its kept copy, with the opacity as a plain mask.
-        std::shared_ptr<Image> turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
+        Resampled turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
         if (!turned) return false;
+        if (drawKept(turned, d.alpha < 1)) return true;
         Image fade;
         if (d.alpha < 1) fade = Image(pixman_image_create_solid_fill(&opacity));
-        pixman_image_composite32(pixmanOp(d.op), turned->get(), fade.get(), impl_->target.get(),
+        pixman_image_composite32(pixmanOp(d.op), turned.picture->get(), fade.get(), impl_->target.get(),
                                  where.box.x0 - (where.whole.x0 + where.shiftX),
                                  where.box.y0 - (where.whole.y0 + where.shiftY), 0, 0, where.box.x0, where.box.y0,
                                  where.box.width(), where.box.height());

@@ -527,12 +527,12 @@ constexpr uint32_t kBlockSide = Summary::kBlockSide;
 
 // The AND and the OR of a straight RGBA row's alpha: 255 and 0 for rows
 // wholly opaque and wholly clear, which need no premultiplying; and into
-// `blockAll` the AND of the alpha of each run of `kBlockSide` pixels (255:
-// all opaque).
+// `blockAll` and `blockAny` the AND and the OR of the alpha of each run of
+// `kBlockSide` pixels (255: all opaque; 0: all clear).
 struct RowAlpha {
     uint8_t all, any;
 };
-RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* __restrict blockAll) {
+RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* __restrict blockAll, uint8_t* __restrict blockAny) {
     static_assert(kBlockSide == 8);
     uint32_t all = ~0u, any = 0, x = 0, bx = 0;
 #if defined(__SSE2__)
@@ -541,28 +541,31 @@ RowAlpha alphaOf(const uint8_t* rgba, uint32_t count, uint8_t* __restrict blockA
     for (; x + 8 <= count; x += 8, ++bx) {
         __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * size_t(x)));
         __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * size_t(x) + 16));
-        anyLanes = _mm_or_si128(anyLanes, _mm_or_si128(p0, p1));
-        __m128i block = _mm_and_si128(p0, p1);
+        __m128i block = _mm_and_si128(p0, p1), blockOr = _mm_or_si128(p0, p1);
         block = _mm_and_si128(block, _mm_shuffle_epi32(block, 0x4e));
         block = _mm_and_si128(block, _mm_shuffle_epi32(block, 0xb1));
+        blockOr = _mm_or_si128(blockOr, _mm_shuffle_epi32(blockOr, 0x4e));
+        blockOr = _mm_or_si128(blockOr, _mm_shuffle_epi32(blockOr, 0xb1));
         allLanes = _mm_and_si128(allLanes, block);
+        anyLanes = _mm_or_si128(anyLanes, blockOr);
         blockAll[bx] = uint8_t(uint32_t(_mm_cvtsi128_si32(block)) >> 24);
+        blockAny[bx] = uint8_t(uint32_t(_mm_cvtsi128_si32(blockOr)) >> 24);
     }
-    anyLanes = _mm_or_si128(anyLanes, _mm_shuffle_epi32(anyLanes, 0x4e));
-    anyLanes = _mm_or_si128(anyLanes, _mm_shuffle_epi32(anyLanes, 0xb1));
     all = uint32_t(_mm_cvtsi128_si32(allLanes));
     any = uint32_t(_mm_cvtsi128_si32(anyLanes));
 #endif
     for (; x < count; x += kBlockSide, ++bx) {
-        uint32_t block = ~0u;
+        uint32_t block = ~0u, blockOr = 0;
         for (uint32_t i = x; i < std::min(count, x + kBlockSide); ++i) {
             uint32_t p;
             std::memcpy(&p, rgba + 4 * size_t(i), 4);
             block &= p;
-            any |= p;
+            blockOr |= p;
         }
         all &= block;
+        any |= blockOr;
         blockAll[bx] = uint8_t(block >> 24);
+        blockAny[bx] = uint8_t(blockOr >> 24);
     }
     return {uint8_t(all >> 24), uint8_t(any >> 24)};
 }
@@ -671,31 +674,37 @@ std::pair<uint32_t, uint32_t> shownSpan(const uint8_t* rgba, uint32_t count) {
     return {first, end};
 }
 
-// Which blocks are wholly opaque, gathered as the rows are made: each
-// row's alpha by block comes with the look at its alpha the row needs
+// Which blocks are wholly clear or opaque, gathered as the rows are made:
+// each row's alpha by block comes with the look at its alpha the row needs
 // anyway, and a row the same as the one above adds nothing new.
-class BlockOpacity {
+class BlockAlpha {
 public:
-    BlockOpacity(uint32_t w, uint32_t h, std::vector<uint8_t>& flags)
-        : h_(h), columns_((w + kBlockSide - 1) / kBlockSide), row_(columns_, 0), block_(columns_, 255), flags_(flags) {
-        flags_.assign(size_t(columns_) * ((h + kBlockSide - 1) / kBlockSide), 0);
+    BlockAlpha(uint32_t w, uint32_t h, std::vector<uint8_t>& kinds)
+        : h_(h), columns_((w + kBlockSide - 1) / kBlockSide), rowAll_(columns_, 0), rowAny_(columns_, 0),
+          blockAll_(columns_, 255), blockAny_(columns_, 0), kinds_(kinds) {
+        kinds_.assign(size_t(columns_) * ((h + kBlockSide - 1) / kBlockSide), 0);
     }
-    // Where the next row's alpha by block goes, before `next`.
-    uint8_t* row() {
+    // Where the next row's alpha by block goes (its AND and its OR), before
+    // `next`.
+    uint8_t* rowAll() {
         taken_ = false;
-        return row_.data();
+        return rowAll_.data();
     }
-    // The next row: the one `row` was filled for, or the last one again
+    uint8_t* rowAny() { return rowAny_.data(); }
+    // The next row: the one the rows were filled for, or the last one again
     // (which the blocks of this band of rows already hold, unless the band
     // began since).
     void next() {
         if (!taken_) {
-            andInto(block_.data(), row_.data(), columns_);
+            andInto(blockAll_.data(), rowAll_.data(), columns_);
+            orInto(blockAny_.data(), rowAny_.data(), columns_);
             taken_ = true;
         }
         if (++y_ % kBlockSide != 0 && y_ != h_) return;
-        opaqueOf(flags_.data() + size_t((y_ - 1) / kBlockSide) * columns_, block_.data(), columns_);
-        std::fill(block_.begin(), block_.end(), uint8_t(255));
+        kindsOf(kinds_.data() + size_t((y_ - 1) / kBlockSide) * columns_, blockAll_.data(), blockAny_.data(),
+                columns_);
+        std::fill(blockAll_.begin(), blockAll_.end(), uint8_t(255));
+        std::fill(blockAny_.begin(), blockAny_.end(), uint8_t(0));
         taken_ = false;
     }
 
@@ -704,14 +713,19 @@ private:
     static void andInto(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) to[i] &= from[i];
     }
-    static void opaqueOf(uint8_t* __restrict out, const uint8_t* __restrict alpha, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i) out[i] = alpha[i] == 255;
+    static void orInto(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) to[i] |= from[i];
+    }
+    // 0 clear, 1 opaque, 2 neither.
+    static void kindsOf(uint8_t* __restrict out, const uint8_t* __restrict all, const uint8_t* __restrict any,
+                        uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) out[i] = all[i] == 255 ? 1 : any[i] == 0 ? 0 : 2;
     }
 
     uint32_t h_, columns_, y_ = 0;
-    bool taken_ = false;  // the blocks of this band hold `row_`
-    std::vector<uint8_t> row_, block_;
-    std::vector<uint8_t>& flags_;
+    bool taken_ = false;  // the blocks of this band hold the row's
+    std::vector<uint8_t> rowAll_, rowAny_, blockAll_, blockAny_;
+    std::vector<uint8_t>& kinds_;
 };
 
 // The zlib wrapper of the image data: deflate with a window of at most
@@ -748,9 +762,9 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     PixelBox box{int(w), int(h), 0, 0};
     std::vector<uint8_t> zeros(rowBytes, 0);
     const uint8_t* previous = zeros.data();
-    summary.opaqueBlocks.clear();
-    std::optional<BlockOpacity> blocks;
-    if (bpp == 4) blocks.emplace(w, h, summary.opaqueBlocks);
+    summary.blockKinds.clear();
+    std::optional<BlockAlpha> blocks;
+    if (bpp == 4) blocks.emplace(w, h, summary.blockKinds);
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
         uint32_t* out = pixels + size_t(y) * w;
@@ -778,7 +792,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
             uniform = uniform && allAre(out, w, pixels[0]);
             continue;
         }
-        RowAlpha alpha = alphaOf(in, w, blocks->row());
+        RowAlpha alpha = alphaOf(in, w, blocks->rowAll(), blocks->rowAny());
         blocks->next();
         if (alpha.all != 255) opaque = false;
         lastShown = alpha.any != 0;
@@ -800,7 +814,7 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
         box = {std::min(box.x0, int(first)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
     }
     if (bpp == 3) box = {0, 0, int(w), int(h)};
-    if (opaque) summary.opaqueBlocks.clear();
+    if (opaque) summary.blockKinds.clear();
     summary.opaque = opaque;
     summary.content = box.empty() ? PixelBox{} : box;
     summary.uniform = written && uniform;

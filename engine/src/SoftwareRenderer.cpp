@@ -15,8 +15,8 @@ namespace eng {
 
 namespace {
 
-// Damage is kept in square tiles of this many pixels: a few large boxes
-// clip faster than many small ones.
+// Damage is kept in square tiles of this many pixels (8 redrew less around
+// particles but cost more than it saved).
 constexpr int kTile = 16;
 // Above this share of the frame damaged, drawing it whole is cheaper than
 // clipping every call.
@@ -131,48 +131,38 @@ public:
         return by;
     }
 
-    // Each patch of touching tiles becomes its bounding box, and boxes that
-    // overlap merge: a few large boxes clip every call far faster than many
-    // small ones, and redrawing a pixel that did not change is harmless.
+    // The marked tiles as boxes: each row's runs of them, a run grown down
+    // over the rows below that have the same run. Only marked tiles are
+    // redrawn: the layers over a scattering of particles are drawn again
+    // only around them, not over the boxes that would hold them all.
     // `whole` is set, and nothing returned, when they cover most of the frame.
     std::vector<PixelBox> boxes(bool& whole) {
         whole = false;
         std::vector<PixelBox> boxes;
         if (!marked_) return boxes;
-        std::vector<int> pending;
-        for (int start = 0; start < columns_ * rows_; ++start) {
-            if (tiles_[size_t(start)] != 1) continue;
-            PixelBox b{start % columns_, start / columns_, start % columns_ + 1, start / columns_ + 1};
-            tiles_[size_t(start)] = 2;
-            pending.assign(1, start);
-            while (!pending.empty()) {
-                int t = pending.back();
-                pending.pop_back();
-                int x = t % columns_, y = t / columns_;
-                b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= columns_ || ny >= rows_) continue;
-                        uint8_t& n = tiles_[size_t(ny * columns_ + nx)];
-                        if (n != 1) continue;
-                        n = 2;
-                        pending.push_back(ny * columns_ + nx);
-                    }
-            }
-            boxes.push_back(b);
-        }
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (size_t i = 0; i < boxes.size() && !merged; ++i)
-                for (size_t j = i + 1; j < boxes.size(); ++j) {
-                    const PixelBox &a = boxes[i], &b = boxes[j];
-                    if (a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1) continue;
-                    boxes[i] = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-                    boxes.erase(boxes.begin() + long(j));
-                    merged = true;
-                    break;
+        // The boxes that reach the row above, by where they start.
+        std::vector<int> reaching(size_t(columns_), -1), reachingNext(size_t(columns_), -1);
+        for (int y = 0; y < rows_; ++y) {
+            const uint8_t* row = tiles_.data() + size_t(y) * size_t(columns_);
+            std::fill(reachingNext.begin(), reachingNext.end(), -1);
+            for (int x = 0; x < columns_;) {
+                if (row[x] != 1) {
+                    ++x;
+                    continue;
                 }
+                int end = x;
+                while (end < columns_ && row[end] == 1) ++end;
+                int above = reaching[size_t(x)];
+                if (above >= 0 && boxes[size_t(above)].x1 == end) {
+                    boxes[size_t(above)].y1 = y + 1;
+                } else {
+                    above = int(boxes.size());
+                    boxes.push_back({x, y, end, y + 1});
+                }
+                reachingNext[size_t(x)] = above;
+                x = end;
+            }
+            std::swap(reaching, reachingNext);
         }
         long area = 0;
         for (PixelBox& b : boxes) {
@@ -415,8 +405,15 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             else if (calls.empty() || !coversOpaquely(calls.front(), all))
                 for (const PixelBox& b : boxes) frame_->fill(b, kBackground);
             if (!whole) frame_->limitTo(&boxes);
+            // A picture drawn block by block leaves out the tiles a later
+            // opaque call hides.
+            const int columns = (w + kTile - 1) / kTile;
             for (size_t i = settled; i < calls.size(); ++i)
-                if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) frame_->replay(calls[i]);
+                if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) {
+                    frame_->leaveOutHidden(&hiddenBy, kTile, columns, int(i));
+                    frame_->replay(calls[i]);
+                }
+            frame_->leaveOutHidden(nullptr, 0, 0, 0);
             frame_->limitTo(nullptr);
         }
         backdropCalls_ = settled;

@@ -138,7 +138,7 @@ struct PixelSummary {
     PixelBox content;
     bool uniform = false;
     uint32_t pixel = 0;
-    std::shared_ptr<const OpaqueBlocks> blocks;
+    std::shared_ptr<const BlockKinds> blocks;
 };
 
 PixelSummary summarise(const uint32_t* p, int width, int height) {
@@ -161,13 +161,13 @@ PixelSummary summarise(const uint32_t* p, int width, int height) {
     }
     const bool some = width > 0 && height > 0;
     PixelSummary s{some && (all & 0xff000000u) == 0xff000000u, box.empty() ? PixelBox{} : box, some && differ == 0, first, {}};
-    if (!s.opaque && !s.content.empty()) s.blocks = OpaqueBlocks::of(p, width, height, s.content);
+    if (!s.opaque && !s.content.empty()) s.blocks = BlockKinds::of(p, width, height, s.content);
     return s;
 }
 
 // What the decoder learnt as the rows passed; only a picture with nothing
 // clear at its edges can be all one pixel, and for a picture neither wholly
-// opaque nor clear, which blocks are opaque.
+// opaque nor clear, what each block holds.
 void summariseDecoded(int width, int height, const png::Summary& decoded, PixelSummary& s) {
     s.opaque = decoded.opaque;
     s.content = decoded.content;
@@ -176,49 +176,59 @@ void summariseDecoded(int width, int height, const png::Summary& decoded, PixelS
         s.uniform = decoded.uniform;
         s.pixel = decoded.pixel;
     }
-    if (!s.opaque) s.blocks = OpaqueBlocks::fromFlags(width, height, decoded.opaqueBlocks);
+    if (!s.opaque) s.blocks = BlockKinds::fromKinds(width, height, decoded.blockKinds);
 }
 
 }  // namespace
 
-std::shared_ptr<const OpaqueBlocks> OpaqueBlocks::of(const uint32_t* p, int width, int height, const PixelBox& content) {
+std::shared_ptr<const BlockKinds> BlockKinds::of(const uint32_t* p, int width, int height, const PixelBox& content) {
     const int columns = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide;
-    // Only blocks inside what is not clear can be opaque.
-    std::vector<uint8_t> opaque(size_t(columns) * size_t(rows), 0);
+    // Blocks outside what is not clear are clear. Clear is every channel
+    // 0 (all a decoded clear texel can be): a texel with colour but no
+    // alpha still adds its colour.
+    std::vector<uint8_t> kinds(size_t(columns) * size_t(rows), Clear);
     const int bx0 = content.x0 / kSide, bx1 = (content.x1 + kSide - 1) / kSide;
-    std::vector<uint32_t> rowAll(static_cast<size_t>(columns), 0u);
+    std::vector<uint32_t> rowAll(static_cast<size_t>(columns), 0u), rowAny(static_cast<size_t>(columns), 0u);
     for (int by = content.y0 / kSide; by * kSide < content.y1; ++by) {
         std::fill(rowAll.begin() + bx0, rowAll.begin() + bx1, 0xff000000u);
+        std::fill(rowAny.begin() + bx0, rowAny.begin() + bx1, 0u);
         for (int y = by * kSide; y < std::min(height, (by + 1) * kSide); ++y) {
             const uint32_t* row = p + size_t(y) * size_t(width);
             for (int bx = bx0; bx < bx1; ++bx) {
-                uint32_t a = 0xff000000u;
-                for (int x = bx * kSide; x < std::min(width, (bx + 1) * kSide); ++x) a &= row[x];
-                rowAll[size_t(bx)] &= a;
+                uint32_t all = 0xff000000u, any = 0;
+                for (int x = bx * kSide; x < std::min(width, (bx + 1) * kSide); ++x) {
+                    all &= row[x];
+                    any |= row[x];
+                }
+                rowAll[size_t(bx)] &= all;
+                rowAny[size_t(bx)] |= any;
             }
         }
         for (int bx = bx0; bx < bx1; ++bx)
-            opaque[size_t(by) * size_t(columns) + size_t(bx)] = (rowAll[size_t(bx)] & 0xff000000u) == 0xff000000u;
+            kinds[size_t(by) * size_t(columns) + size_t(bx)] = (rowAll[size_t(bx)] & 0xff000000u) == 0xff000000u ? Opaque
+                                                               : rowAny[size_t(bx)] == 0                     ? Clear
+                                                                                                               : Mixed;
     }
-    return fromFlags(width, height, opaque);
+    return fromKinds(width, height, std::move(kinds));
 }
 
-std::shared_ptr<const OpaqueBlocks> OpaqueBlocks::fromFlags(int width, int height, const std::vector<uint8_t>& opaque) {
+std::shared_ptr<const BlockKinds> BlockKinds::fromKinds(int width, int height, std::vector<uint8_t> kinds) {
     static_assert(kSide == png::Summary::kBlockSide);
     const int columns = (width + kSide - 1) / kSide, rows = (height + kSide - 1) / kSide;
-    if (opaque.size() != size_t(columns) * size_t(rows)) return nullptr;
-    auto blocks = std::make_shared<OpaqueBlocks>();
+    if (kinds.size() != size_t(columns) * size_t(rows)) return nullptr;
+    auto blocks = std::make_shared<BlockKinds>();
     blocks->columns = columns;
     blocks->rows = rows;
     blocks->seeThroughAbove.assign(size_t(columns + 1) * size_t(rows + 1), 0);
     auto at = [&](int x, int y) -> uint32_t& { return blocks->seeThroughAbove[size_t(y) * size_t(columns + 1) + size_t(x)]; };
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x)
-            at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (opaque[size_t(y) * size_t(columns) + size_t(x)] ? 0 : 1);
+            at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + (kinds[size_t(y) * size_t(columns) + size_t(x)] == Opaque ? 0 : 1);
+    blocks->kinds = std::move(kinds);
     return blocks;
 }
 
-bool OpaqueBlocks::allOpaque(const PixelBox& texels, int width, int height) const {
+bool BlockKinds::allOpaque(const PixelBox& texels, int width, int height) const {
     PixelBox t{std::max(texels.x0, 0), std::max(texels.y0, 0), std::min(texels.x1, width), std::min(texels.y1, height)};
     if (t.empty() || t != texels) return false;
     const int x0 = t.x0 / kSide, y0 = t.y0 / kSide, x1 = (t.x1 + kSide - 1) / kSide, y1 = (t.y1 + kSide - 1) / kSide;
@@ -232,7 +242,7 @@ void Texture::summarisePixels() const {
     PixelSummary s = pixels_ ? summarise(pixels_.get(), width_, height_) : PixelSummary{};
     opaque_ = s.opaque;
     content_ = s.content;
-    opaqueBlocks_ = std::move(s.blocks);
+    blockKinds_ = std::move(s.blocks);
     uniform_ = s.uniform;
     uniformPixel_ = s.pixel;
     summaryVersion_ = version_;
@@ -242,7 +252,12 @@ bool Texture::opaqueOver(const PixelBox& texels) const {
     if (summaryVersion_ != version_) summarisePixels();
     if (texels.empty() || texels.x0 < 0 || texels.y0 < 0 || texels.x1 > width_ || texels.y1 > height_) return false;
     if (opaque_) return true;
-    return opaqueBlocks_ && opaqueBlocks_->allOpaque(texels, width_, height_);
+    return blockKinds_ && blockKinds_->allOpaque(texels, width_, height_);
+}
+
+const BlockKinds* Texture::blockKinds() const {
+    if (summaryVersion_ != version_) summarisePixels();
+    return blockKinds_.get();
 }
 
 bool Texture::isOpaque() const {
@@ -466,7 +481,7 @@ void TextureCache::finishLoadingThrough(const Texture* texture) {
         } else {
             job->texture->opaque_ = job->summary.opaque;
             job->texture->content_ = job->summary.content;
-            job->texture->opaqueBlocks_ = job->summary.blocks;
+            job->texture->blockKinds_ = job->summary.blocks;
             job->texture->uniform_ = job->summary.uniform;
             job->texture->uniformPixel_ = job->summary.pixel;
             job->texture->summaryVersion_ = job->texture->version_;

@@ -37,7 +37,7 @@ Ptr<Texture> picture(Rng& r, int w, int h, bool file, Mode mode) {
         h = std::min(2 * (h / 2) + 16, 110);
     }
     auto t = make<Texture>(w, h);
-    int kind = mode == Mode::MostlyOpaque ? (r.chance(0.6) ? 0 : r.in(1, 2)) : r.in(0, 3);
+    int kind = mode == Mode::MostlyOpaque ? (r.chance(0.6) ? 0 : r.in(1, 2)) : r.in(0, 4);
     int hx = r.in(0, w - 1), hy = r.in(0, h - 1), hw = r.in(1, w), hh = r.in(1, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -45,6 +45,9 @@ Ptr<Texture> picture(Rng& r, int w, int h, bool file, Mode mode) {
             if (kind == 1 && x >= hx && x < hx + hw && y >= hy && y < hy + hh) a = 0;
             if (kind == 2 && r.chance(0.01)) a = 254;
             if (kind == 3) a = r.chance(0.5) ? 255 : r.in(0, 255);
+            // A see-through layer: clear but for a few patches of blocks,
+            // opaque or not, which it is drawn block by block around.
+            if (kind == 4) a = (x / 8 + y / 8 + hx) % 4 == 0 ? 255 : (x / 8 * 3 + y / 8 + hy) % 5 == 0 ? r.in(0, 255) : 0;
             int red = (x * 37 + y * 11) % 256 * a / 255, green = (x * 5 + y * 71) % 256 * a / 255;
             t->pixels()[size_t(y) * size_t(w) + size_t(x)] = pack({red, green, 90 * a / 255, a});
         }
@@ -185,8 +188,9 @@ TEST_F(DamageRandomTest, MostlyOpaquePicturesEqualAWholeRedraw) { playRuns(Mode:
 TEST_F(DamageRandomTest, ScaledFrameEqualsAWholeRedraw) { playRuns(Mode::Scaled, 10); }
 
 // Every box of random pictures: opaqueOver never says yes over a texel
-// with alpha below 255, and says yes somewhere.
-TEST(OpaqueBlocksTest, NeverYesOverASeeThroughTexel) {
+// with alpha below 255, and says yes somewhere; each block is clear,
+// opaque or neither as its texels are.
+TEST(BlockKindsTest, NeverYesOverASeeThroughTexelAndEachBlockAsItsTexels) {
     long yes = 0;
     for (unsigned seed = 1; seed < 300; ++seed) {
         Rng r{seed};
@@ -199,6 +203,21 @@ TEST(OpaqueBlocksTest, NeverYesOverASeeThroughTexel) {
             t->pixels()[i] = uint32_t(a) << 24 | uint32_t(a / 2);
         }
         t->touch();
+        if (const BlockKinds* blocks = t->blockKinds()) {
+            for (int by = 0; by * 8 < h; ++by)
+                for (int bx = 0; bx * 8 < w; ++bx) {
+                    bool clear = true, opaque = true;
+                    for (int y = by * 8; y < std::min(h, by * 8 + 8); ++y)
+                        for (int x = bx * 8; x < std::min(w, bx * 8 + 8); ++x) {
+                            clear = clear && t->pixels()[y * w + x] == 0;
+                            opaque = opaque && (t->pixels()[y * w + x] >> 24) == 255;
+                        }
+                    ASSERT_EQ(blocks->row(by * 8)[bx], opaque ? BlockKinds::Opaque : clear ? BlockKinds::Clear : BlockKinds::Mixed)
+                        << seed << ": block " << bx << "," << by;
+                }
+        } else {
+            EXPECT_TRUE(t->isOpaque()) << seed;
+        }
         for (int y0 = -1; y0 <= h; ++y0)
             for (int y1 = y0; y1 <= h + 1; ++y1)
                 for (int x0 = -1; x0 <= w; ++x0)

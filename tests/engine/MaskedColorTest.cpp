@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include "Pixels.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -16,13 +18,6 @@
 using namespace eng;
 
 namespace {
-
-uint32_t randomPremultiplied(std::mt19937& rng) {
-    uint32_t a = rng() % 4 == 0 ? 255 : rng() % 4 == 0 ? 0 : rng() % 256;
-    uint32_t p = a << 24;
-    for (int shift : {16, 8, 0}) p |= (a ? rng() % (a + 1) : 0) << shift;
-    return p;
-}
 
 pixman_op_t pixmanOpOf(BlendOp op) {
     return op == BlendOp::Add ? PIXMAN_OP_ADD : op == BlendOp::Erase ? PIXMAN_OP_OUT_REVERSE : PIXMAN_OP_OVER;

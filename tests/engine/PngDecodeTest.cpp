@@ -368,12 +368,16 @@ TEST_F(PngDecodeTest, EveryFilterColourTypeAndRowKindMatchesTheGeneralPath) {
                     auto [opaque, content] = summaryOf(*general);
                     auto fast = decodeFile(path);
                     auto cached = TextureCache::get().addImage(name);
+                    // What each block holds, worked out from the pixels.
+                    const BlockKinds* blocks = general->blockKinds();
                     for (Ptr<Texture> t : {fast, cached}) {
                         ASSERT_NE(t, nullptr) << "the file went the general way";
                         EXPECT_EQ(t->isUnstoredClear(), content.empty());
                         EXPECT_EQ(t->isOpaque(), opaque);
                         EXPECT_EQ(t->contentBox(), content);
                         EXPECT_EQ(differing(*t, *general), 0);
+                        ASSERT_EQ(t->blockKinds() != nullptr, blocks != nullptr);
+                        if (blocks) EXPECT_EQ(t->blockKinds()->kinds, blocks->kinds);
                     }
                 }
     TextureCache::get().removeAllTextures();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "engine/Canvas.h"
@@ -59,4 +60,13 @@ inline std::vector<uint8_t> straightBytes(const std::vector<Rgba>& pixels) {
     bytes.reserve(pixels.size() * 4);
     for (Rgba p : pixels) bytes.insert(bytes.end(), {uint8_t(p.r), uint8_t(p.g), uint8_t(p.b), uint8_t(p.a)});
     return bytes;
+}
+
+// A random premultiplied pixel (no channel above its alpha), often wholly
+// opaque or clear.
+inline uint32_t randomPremultiplied(std::mt19937& rng) {
+    uint32_t a = rng() % 4 == 0 ? 255 : rng() % 4 == 0 ? 0 : rng() % 256;
+    uint32_t p = a << 24;
+    for (int shift : {16, 8, 0}) p |= (a ? rng() % (a + 1) : 0) << shift;
+    return p;
 }

@@ -125,6 +125,16 @@ public:
     // Limits every drawing call to these pixels (the frame's damage);
     // nullptr lifts the limit.
     void limitTo(const std::vector<PixelBox>* boxes);
+    // While set, a picture drawn block by block is left out of the tiles
+    // (squares of `side` pixels, `columns` a row) whose entry in `hiddenBy`
+    // is above `call`: an opaque call drawn after it hides all of them.
+    // nullptr lifts it.
+    void leaveOutHidden(const std::vector<int>* hiddenBy, int side, int columns, int call) {
+        hiddenBy_ = hiddenBy;
+        hiddenSide_ = side;
+        hiddenColumns_ = columns;
+        hiddenCall_ = call;
+    }
     // Sets the pixels of `box` to a straight colour, whatever the clip.
     void fill(const PixelBox& box, Color4B straight);
     // True while nothing has been drawn since the canvas was made or
@@ -149,11 +159,18 @@ private:
     bool runTexture(DrawOp& op, const Texture& picture, bool paint);
     bool runFill(DrawOp& op, bool paint);
     bool runMaskedColor(DrawOp& op, const Texture& mask, bool paint);
+    // Whether any pixel of `box` lies inside the limit (there being one).
+    bool meetsLimit(const PixelBox& box) const;
+    // The parts of `box` inside the limit (all of it when there is none),
+    // but the tiles left out.
+    std::vector<PixelBox> inLimit(const PixelBox& box) const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<DrawOp>* recording_ = nullptr;
     uintptr_t owner_ = 0;
+    const std::vector<int>* hiddenBy_ = nullptr;
+    int hiddenSide_ = 0, hiddenColumns_ = 0, hiddenCall_ = 0;
     bool blank_ = true;
     int width_, height_;
     float unitScale_;

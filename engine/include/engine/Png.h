@@ -30,10 +30,11 @@ bool readHeader(const uint8_t* data, size_t size, Header& out);
 struct Summary {
     bool opaque = false;  // every pixel fully opaque
     PixelBox content;     // the smallest box of the pixels not fully clear; empty when none is
-    // For a picture with alpha: per square block of `kBlockSide` texels
-    // (rows of blocks top-first), whether every texel is fully opaque.
+    // For a picture with alpha that is not wholly opaque: per square block
+    // of `kBlockSide` texels (rows of blocks top-first), whether its texels
+    // are all clear (0), all opaque (1) or neither (2).
     static constexpr int kBlockSide = 8;
-    std::vector<uint8_t> opaqueBlocks;
+    std::vector<uint8_t> blockKinds;
     // Every pixel is the same premultiplied pixel; `pixel` is the first.
     bool uniform = false;
     uint32_t pixel = 0;

@@ -13,18 +13,21 @@
 
 namespace eng {
 
-// Which square blocks of a picture are fully opaque, as running sums of the
-// blocks that are not, so any run of blocks is asked at once.
-struct OpaqueBlocks {
+// Which square blocks of a picture are wholly clear (every texel 0),
+// wholly opaque or neither, with running sums of the blocks that are not opaque, so any run
+// of blocks is asked at once.
+struct BlockKinds {
     static constexpr int kSide = 8;
+    enum Kind : uint8_t { Clear, Opaque, Mixed };
     int columns = 0, rows = 0;
+    std::vector<uint8_t> kinds;  // one `Kind` a block, rows of blocks top-first
     // (columns + 1) x (rows + 1): see-through blocks above and left of each corner.
     std::vector<uint32_t> seeThroughAbove;
-    static std::shared_ptr<const OpaqueBlocks> of(const uint32_t* pixels, int width, int height, const PixelBox& content);
-    // From one flag a block (rows of blocks top-first); nullptr when the
-    // flags do not fit the size.
-    static std::shared_ptr<const OpaqueBlocks> fromFlags(int width, int height, const std::vector<uint8_t>& opaque);
+    static std::shared_ptr<const BlockKinds> of(const uint32_t* pixels, int width, int height, const PixelBox& content);
+    // From one `Kind` a block; nullptr when they do not fit the size.
+    static std::shared_ptr<const BlockKinds> fromKinds(int width, int height, std::vector<uint8_t> kinds);
     bool allOpaque(const PixelBox& texels, int width, int height) const;
+    const uint8_t* row(int texelY) const { return kinds.data() + size_t(texelY / kSide) * size_t(columns); }
 };
 
 class Texture : public Ref {
@@ -89,6 +92,9 @@ public:
     // see-through, so the answer may be no for an opaque box, never yes for
     // one that is not).
     bool opaqueOver(const PixelBox& texels) const;
+    // What each block holds (worked out once per version); nullptr for a
+    // picture wholly opaque or wholly clear.
+    const BlockKinds* blockKinds() const;
     // Whether every texel is the same premultiplied pixel, and which
     // (worked out once per version, with the others).
     bool isUniform(uint32_t& pixel) const;
@@ -130,7 +136,7 @@ private:
     mutable uint64_t summaryVersion_ = ~uint64_t(0);
     mutable bool opaque_ = false;
     mutable PixelBox content_;
-    mutable std::shared_ptr<const OpaqueBlocks> opaqueBlocks_;
+    mutable std::shared_ptr<const BlockKinds> blockKinds_;
     mutable bool uniform_ = false;
     mutable uint32_t uniformPixel_ = 0;
 };
