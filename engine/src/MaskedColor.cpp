@@ -473,6 +473,65 @@ struct AcrossTable {
     }
 };
 
+// A row of a picture that is not turned, its samples [first, last) from
+// `out`, through the columns and weights of `table`.
+template <BlendOp op>
+inline void drawAcross(uint32_t* out, int room, int first, int last, pixman_fixed_t left0, pixman_fixed_t top0,
+                       pixman_fixed_t du, const AcrossTable& table, const AlphaPlane& plane, uint32_t colour,
+                       VectorPath path) {
+    const int quadY = pixman_fixed_to_int(top0) + 1;
+    const uint32_t* quadRow = plane.quads.data() + size_t(quadY) * size_t(plane.quadsRowLength());
+    int k = first;
+    // Only the samples whose texels are not all clear.
+    if (du > 0) {
+        k = std::max(first, int(table.firstAt[size_t(plane.shownFrom[size_t(quadY)])]));
+        last = std::min(last, int(table.firstAt[size_t(plane.shownTo[size_t(quadY)])]));
+    }
+#ifdef __SSE2__
+    if constexpr (op == BlendOp::Erase)
+        if (path != VectorPath::Plain && du == pixman_fixed_1) {
+            pixman_fixed_t left = left0 + k * du;
+            k = eraseUnitEights(out, k, last, left, top0, plane.alpha.data(), plane.width + 2, colour >> 24);
+        }
+#endif
+#ifdef WEDDING_MASK_AVX2
+    if (path == VectorPath::Avx2)
+        k = drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
+#endif
+#ifdef __SSE2__
+    if (path != VectorPath::Plain)
+        k = drawFoursAcross<op>(out, k, last, table.column.data(), table.across.data(), quadRow, top0, colour);
+#endif
+    for (; k < last; ++k)
+        blendOne<op>(out[k], sampleOne(quadRow[table.column[size_t(k)]], left0 + k * du, top0), colour);
+}
+
+// The rows of one rectangle of the region for a picture neither turned nor
+// slanted: every row starts at the same column, one step of `dvRow` below
+// the last, so the samples along it and the rows that touch the picture
+// are worked out once for all of them.
+struct StraightRect {
+    int x0, y0, x1, y1;
+    pixman_fixed_t left0, top0;  // the first row's first sample, less half a texel
+    int first, last;             // the samples along each row that can touch the picture
+    int firstRow, lastRow;       // the rows that can, from y0
+};
+
+template <BlendOp op>
+void drawStraight(uint32_t* target, int targetWidth, const std::vector<StraightRect>& rects, pixman_fixed_t du,
+                  pixman_fixed_t dvRow, const AlphaPlane& plane, uint32_t colour, VectorPath path) {
+    thread_local AcrossTable table;
+    table.last = -1;
+    for (const StraightRect& r : rects) {
+        if (r.first >= r.last) continue;
+        if (r.left0 != table.from || r.last > table.last) table.build(r.left0, du, r.last, plane.quadsRowLength());
+        const int room = targetWidth - r.x0;
+        for (int j = r.firstRow; j < r.lastRow; ++j)
+            drawAcross<op>(target + size_t(r.y0 + j) * size_t(targetWidth) + r.x0, room, r.first, r.last, r.left0,
+                           r.top0 + j * dvRow, du, table, plane, colour, path);
+    }
+}
+
 // Four texels around a sample touch the picture only when its top-left one
 // is within a texel of it (the border reads as clear or as the edge): the
 // rows come cut to the samples that do.
@@ -480,8 +539,7 @@ template <BlendOp op>
 void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& rows, const pixman_transform_t& toMask,
               const AlphaPlane& plane, uint32_t colour, VectorPath path) {
     const pixman_fixed_t du = toMask.matrix[0][0], dv = toMask.matrix[1][0];
-    const int rowLength = plane.width + 2, quadsRow = plane.quadsRowLength();
-    const uint8_t* alpha = plane.alpha.data();
+    const int quadsRow = plane.quadsRowLength();
     const uint32_t* quads = plane.quads.data();
     // Not turned: the columns and weights across, shared by rows that
     // start at the same place.
@@ -496,30 +554,7 @@ void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& ro
         int k = first;
         if (dv == 0) {
             if (left0 != table.from || last > table.last) table.build(left0, du, last, quadsRow);
-            const int quadY = pixman_fixed_to_int(top0) + 1;
-            const uint32_t* quadRow = quads + size_t(quadY) * size_t(quadsRow);
-            // Only the samples whose texels are not all clear.
-            if (du > 0) {
-                k = std::max(first, int(table.firstAt[size_t(plane.shownFrom[size_t(quadY)])]));
-                last = std::min(last, int(table.firstAt[size_t(plane.shownTo[size_t(quadY)])]));
-            }
-#ifdef __SSE2__
-            pixman_fixed_t left = left0 + k * du;
-            if constexpr (op == BlendOp::Erase)
-                if (path != VectorPath::Plain && du == pixman_fixed_1)
-                    k = eraseUnitEights(out, k, last, left, top0, alpha, rowLength, colour >> 24);
-#endif
-#ifdef WEDDING_MASK_AVX2
-            if (path == VectorPath::Avx2)
-                k = drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0,
-                                         colour);
-#endif
-#ifdef __SSE2__
-            if (path != VectorPath::Plain)
-                k = drawFoursAcross<op>(out, k, last, table.column.data(), table.across.data(), quadRow, top0, colour);
-#endif
-            for (; k < last; ++k)
-                blendOne<op>(out[k], sampleOne(quadRow[table.column[size_t(k)]], left0 + k * du, top0), colour);
+            drawAcross<op>(out, room, first, last, left0, top0, du, table, plane, colour, path);
             continue;
         }
 #ifdef WEDDING_MASK_AVX2
@@ -575,6 +610,47 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     const pixman_fixed_t du = toMask.matrix[0][0], dv = toMask.matrix[1][0];
     int count = 0;
     const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+    const bool affine = toMask.matrix[2][0] == 0 && toMask.matrix[2][1] == 0 && toMask.matrix[2][2] == pixman_fixed_1;
+    const VectorPath path = chosenPath();
+    if (affine && dv == 0 && toMask.matrix[0][1] == 0) {
+        // Neither turned nor slanted (most particles): each rectangle's rows
+        // are one step apart down the picture and start at the same column.
+        const pixman_fixed_t dvRow = toMask.matrix[1][1];
+        thread_local std::vector<StraightRect> straight;
+        straight.clear();
+        for (int i = 0; i < count; ++i) {
+            const pixman_box32_t& r = rects[i];
+            pixman_vector_t at{{pixman_int_to_fixed(r.x1 - box.x0) + pixman_fixed_1 / 2,
+                                pixman_int_to_fixed(r.y1 - box.y0) + pixman_fixed_1 / 2, pixman_fixed_1}};
+            if (!pixman_transform_point_3d(&toMask, &at)) return false;
+            // pixman steps in 32 bits; positions that would leave them are
+            // left to it. Along a row and down the rows they change
+            // linearly, so the rectangle's corners bound them.
+            const int64_t span = r.x2 - r.x1, lastRow = r.y2 - r.y1 - 1;
+            const int64_t u = at.vector[0], v = at.vector[1];
+            for (int64_t end : {u, u + span * du, v, v + lastRow * dvRow})
+                if (std::abs(end) >= (int64_t(1) << 30)) return false;
+            StraightRect rows{r.x1, r.y1, r.x2, r.y2, pixman_fixed_t(u - pixman_fixed_1 / 2),
+                           pixman_fixed_t(v - pixman_fixed_1 / 2), 0, int(span), 0, int(lastRow + 1)};
+            stepsWithin(rows.left0, du, -pixman_fixed_1, int64_t(sampled.width()) * pixman_fixed_1 - 1, rows.first,
+                        rows.last);
+            stepsWithin(rows.top0, dvRow, -pixman_fixed_1, int64_t(sampled.height()) * pixman_fixed_1 - 1, rows.firstRow,
+                        rows.lastRow);
+            // Extended edges reach every sample: the border holds them
+            // only within a texel.
+            if (edges == Edges::Extend && (rows.first != 0 || rows.last != int(span) || rows.firstRow != 0 ||
+                                           rows.lastRow != int(lastRow + 1)))
+                return false;
+            straight.push_back(rows);
+        }
+        const AlphaPlane& plane = alphaPlaneOf(mask, sampled, edges);
+        switch (op) {
+            case BlendOp::Over: drawStraight<BlendOp::Over>(target, targetWidth, straight, du, dvRow, plane, colour, path); break;
+            case BlendOp::Add: drawStraight<BlendOp::Add>(target, targetWidth, straight, du, dvRow, plane, colour, path); break;
+            case BlendOp::Erase: drawStraight<BlendOp::Erase>(target, targetWidth, straight, du, dvRow, plane, colour, path); break;
+        }
+        return true;
+    }
     // Where each drawn row starts in the mask, worked out before drawing so
     // that a row out of range leaves the canvas untouched.
     thread_local std::vector<RowStart> rows;
@@ -585,7 +661,6 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     // matrix's second column exactly (pixman's own product, split at the
     // fixed point, changes only in its whole part): each rectangle's first
     // row is asked of pixman, the rest step from it.
-    const bool affine = toMask.matrix[2][0] == 0 && toMask.matrix[2][1] == 0 && toMask.matrix[2][2] == pixman_fixed_1;
     for (int i = 0; i < count; ++i) {
         pixman_vector_t rowStart{};
         for (int y = rects[i].y1; y < rects[i].y2; ++y) {
@@ -630,7 +705,6 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     }
 
     const AlphaPlane& alpha = alphaPlaneOf(mask, sampled, edges);
-    const VectorPath path = chosenPath();
     switch (op) {
         case BlendOp::Over: drawRows<BlendOp::Over>(target, targetWidth, rows, toMask, alpha, colour, path); break;
         case BlendOp::Add: drawRows<BlendOp::Add>(target, targetWidth, rows, toMask, alpha, colour, path); break;
