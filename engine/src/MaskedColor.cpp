@@ -333,9 +333,12 @@ AVX2_TARGET inline __m256i multiply16x8(__m256i x, __m256i a) {
                               _mm256_set1_epi16(0x101));
 }
 
+// Each pixel's alpha, 255 - it, in all four of its 16-bit channels: one
+// byte shuffle picks the alpha of each of the two pixels in a half.
 AVX2_TARGET inline __m256i inverseAlpha16x8(__m256i x) {
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    return _mm256_xor_si256(a, _mm256_set1_epi16(0xff));
+    const __m256i alphas = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1,  //
+                                            6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+    return _mm256_xor_si256(_mm256_shuffle_epi8(x, alphas), _mm256_set1_epi16(0xff));
 }
 
 AVX2_TARGET inline __m256i sampleEight(__m256i quads, __m256i acrossX, __m256i acrossY) {
@@ -348,10 +351,15 @@ AVX2_TARGET inline __m256i sampleEight(__m256i quads, __m256i acrossX, __m256i a
 template <BlendOp op>
 AVX2_TARGET inline __m256i blendEight(__m256i d, __m256i m, __m256i colour16) {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i m16 = _mm256_packs_epi32(m, m);
-    m16 = _mm256_unpacklo_epi16(m16, m16);
-    __m256i sLow = multiply16x8(colour16, _mm256_unpacklo_epi32(m16, m16));
-    __m256i sHigh = multiply16x8(colour16, _mm256_unpackhi_epi32(m16, m16));
+    // Each sample (at most 255, in the low byte of its lane) in the four
+    // 16-bit channels of its pixel: the first two pixels of each half, then
+    // the last two.
+    const __m256i firstTwo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
+                                              0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    const __m256i lastTwo = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
+                                             8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+    __m256i sLow = multiply16x8(colour16, _mm256_shuffle_epi8(m, firstTwo));
+    __m256i sHigh = multiply16x8(colour16, _mm256_shuffle_epi8(m, lastTwo));
     if constexpr (op == BlendOp::Add) return _mm256_adds_epu8(d, _mm256_packus_epi16(sLow, sHigh));
     __m256i dLow = multiply16x8(_mm256_unpacklo_epi8(d, zero), inverseAlpha16x8(sLow));
     __m256i dHigh = multiply16x8(_mm256_unpackhi_epi8(d, zero), inverseAlpha16x8(sHigh));
@@ -364,9 +372,9 @@ AVX2_TARGET inline __m256i blendEight(__m256i d, __m256i m, __m256i colour16) {
 
 // Eight pixels from `k` of which those before `last` are drawn: a row's
 // last few go with the rest, the pixels past them stored back unchanged
-// (or, at the end of the target's row, masked). `sample(inside, whole, m)`
-// gives the eight samples (only lanes inside need be right, and only for
-// those may it read), or false with nothing to draw.
+// (or, at the end of the target's row, masked). `sample(m)` gives the
+// eight samples (only those before `last` need be right), or false with
+// nothing to draw.
 template <BlendOp op, typename Sample>
 AVX2_TARGET inline void drawEight(uint32_t* out, int k, int last, int room, __m256i colour16, Sample&& sample) {
     const bool whole = last - k >= 8;
@@ -380,19 +388,21 @@ AVX2_TARGET inline void drawEight(uint32_t* out, int k, int last, int room, __m2
     // Erased pixels stay erased.
     if (op == BlendOp::Erase && _mm256_testz_si256(d, d)) return;
     __m256i m;
-    if (!sample(inside, whole, m)) return;
+    if (!sample(m)) return;
     const __m256i drawn = blendEight<op>(d, m, colour16);
     if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), drawn);
     else if (loadWhole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(d, drawn, inside));
     else _mm256_maskstore_epi32(at, inside, drawn);
 }
 
-// The texel words at `index` for the lanes inside; false when all are
-// clear (nothing changes under any blend).
-AVX2_TARGET inline bool gatherQuads(const uint32_t* quads, __m256i index, __m256i inside, bool whole, __m256i& out) {
-    const int* base = reinterpret_cast<const int*>(quads);
-    out = whole ? _mm256_i32gather_epi32(base, index, 4)
-                : _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, inside, 4);
+// The texel words at `index` (every lane's in range); false when all are
+// clear (nothing changes under any blend). Eight loads on their own beat
+// AVX2's gather on the processors measured.
+AVX2_TARGET inline bool loadQuads(const uint32_t* quads, __m256i index, __m256i& out) {
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    out = _mm256_setr_epi32(int(quads[at[0]]), int(quads[at[1]]), int(quads[at[2]]), int(quads[at[3]]),
+                            int(quads[at[4]]), int(quads[at[5]]), int(quads[at[6]]), int(quads[at[7]]));
     return !_mm256_testz_si256(out, out);
 }
 
@@ -403,10 +413,10 @@ AVX2_TARGET int drawEightsAcross(uint32_t* out, int k, int last, int room, const
     const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256());
     const __m256i acrossY = _mm256_set1_epi32(int(weightPair(top)));
     for (; k < last; k += 8)
-        drawEight<op>(out, k, last, room, colour16, [&](__m256i inside, bool whole, __m256i& m) AVX2_TARGET {
-            __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + k));
+        drawEight<op>(out, k, last, room, colour16, [&](__m256i& m) AVX2_TARGET {
             __m256i near;
-            if (!gatherQuads(quadRow, columns, inside, whole, near)) return false;
+            if (!loadQuads(quadRow, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + k)), near))
+                return false;
             m = sampleEight(near, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(across + k)), acrossY);
             return true;
         });
@@ -416,7 +426,7 @@ AVX2_TARGET int drawEightsAcross(uint32_t* out, int k, int last, int room, const
 // drawFours, eight at a time, to the end of the row.
 template <BlendOp op>
 AVX2_TARGET int drawEights(uint32_t* out, int k, int last, int room, pixman_fixed_t left, pixman_fixed_t top,
-                           pixman_fixed_t du, pixman_fixed_t dv, const uint32_t* quads, int quadsRow,
+                           pixman_fixed_t du, pixman_fixed_t dv, const uint32_t* quads, int quadsRow, int quadsCount,
                            uint32_t colour) {
     const __m256i weight = _mm256_set1_epi32(0x7f), full = _mm256_set1_epi32(128);
     const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256());
@@ -426,13 +436,16 @@ AVX2_TARGET int drawEights(uint32_t* out, int k, int last, int room, pixman_fixe
     const __m256i stepX = _mm256_set1_epi32(8 * du), stepY = _mm256_set1_epi32(8 * dv);
     // The quad under texel (x, y) is at (y + 1) · row + x + 1.
     const __m256i row = _mm256_set1_epi32(quadsRow), corner = _mm256_set1_epi32(quadsRow + 1);
+    // Past the row's last sample a lane may point anywhere: kept in the plane.
+    const __m256i lastQuad = _mm256_set1_epi32(quadsCount - 1);
     for (; k < last; k += 8, lefts = _mm256_add_epi32(lefts, stepX), tops = _mm256_add_epi32(tops, stepY))
-        drawEight<op>(out, k, last, room, colour16, [&](__m256i inside, bool whole, __m256i& m) AVX2_TARGET {
+        drawEight<op>(out, k, last, room, colour16, [&](__m256i& m) AVX2_TARGET {
             __m256i index = _mm256_add_epi32(
                 _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tops, 16), row), _mm256_srai_epi32(lefts, 16)),
                 corner);
+            if (last - k < 8) index = _mm256_min_epi32(_mm256_max_epi32(index, _mm256_setzero_si256()), lastQuad);
             __m256i near;
-            if (!gatherQuads(quads, index, inside, whole, near)) return false;
+            if (!loadQuads(quads, index, near)) return false;
             __m256i wx = _mm256_and_si256(_mm256_srai_epi32(lefts, 9), weight);
             __m256i wy = _mm256_and_si256(_mm256_srai_epi32(tops, 9), weight);
             __m256i acrossX = _mm256_or_si256(_mm256_sub_epi32(full, wx), _mm256_slli_epi32(wx, 16));
@@ -459,16 +472,18 @@ struct AcrossTable {
         // Eight more, read (never used) by the last eight of a row.
         column.assign(size_t(count) + 8, 0);
         across.assign(size_t(count) + 8, 0);
-        pixman_fixed_t at = left0;
-        for (int i = 0; i < count; ++i, at += du) {
-            column[size_t(i)] = pixman_fixed_to_int(at) + 1;
-            across[size_t(i)] = int32_t(weightPair(at));
-        }
         // Columns do not go down along a row: the first sample at or right
         // of column x is the number left of it.
         firstAt.assign(size_t(quadsRow) + 2, 0);
-        if (du <= 0) return;
-        for (int i = 0; i < count; ++i) ++firstAt[size_t(std::clamp(column[size_t(i)] + 1, 0, quadsRow + 1))];
+        pixman_fixed_t at = left0;
+        for (int i = 0; i < count; ++i, at += du) {
+            const int x = pixman_fixed_to_int(at) + 1;
+            if (du > 0) ++firstAt[size_t(std::clamp(x + 1, 0, quadsRow + 1))];
+            // Samples outside a row's reach (read eight at a time, never
+            // used) read a quad of the row all the same.
+            column[size_t(i)] = std::clamp(x, 0, quadsRow - 1);
+            across[size_t(i)] = int32_t(weightPair(at));
+        }
         for (int x = 1; x <= quadsRow + 1; ++x) firstAt[size_t(x)] += firstAt[size_t(x - 1)];
     }
 };
@@ -499,7 +514,7 @@ inline void drawAcross(uint32_t* out, int room, int first, int last, pixman_fixe
         k = drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
 #endif
 #ifdef __SSE2__
-    if (path != VectorPath::Plain)
+    if (k < last && path != VectorPath::Plain)
         k = drawFoursAcross<op>(out, k, last, table.column.data(), table.across.data(), quadRow, top0, colour);
 #endif
     for (; k < last; ++k)
@@ -559,10 +574,11 @@ void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& ro
         }
 #ifdef WEDDING_MASK_AVX2
         if (path == VectorPath::Avx2)
-            k = drawEights<op>(out, k, last, room, left0 + k * du, top0 + k * dv, du, dv, quads, quadsRow, colour);
+            k = drawEights<op>(out, k, last, room, left0 + k * du, top0 + k * dv, du, dv, quads, quadsRow,
+                               int(plane.quads.size()), colour);
 #endif
 #ifdef __SSE2__
-        if (path != VectorPath::Plain)
+        if (k < last && path != VectorPath::Plain)
             k = drawFours<op>(out, k, last, left0 + k * du, top0 + k * dv, du, dv, quads, quadsRow, colour);
 #endif
         for (pixman_fixed_t left = left0 + k * du, top = top0 + k * dv; k < last; ++k, left += du, top += dv) {
