@@ -408,7 +408,7 @@ AVX2_TARGET inline bool loadQuads(const uint32_t* quads, __m256i index, __m256i&
 
 // drawFoursAcross, eight at a time, to the end of the row.
 template <BlendOp op>
-AVX2_TARGET int drawEightsAcross(uint32_t* out, int k, int last, int room, const int32_t* column,
+AVX2_TARGET inline int drawEightsAcross(uint32_t* out, int k, int last, int room, const int32_t* column,
                                  const int32_t* across, const uint32_t* quadRow, pixman_fixed_t top, uint32_t colour) {
     const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256());
     const __m256i acrossY = _mm256_set1_epi32(int(weightPair(top)));
@@ -488,33 +488,34 @@ struct AcrossTable {
     }
 };
 
+// The row of quads a row that is not turned samples (at `top0`), with its
+// samples [first, last) cut to those whose texels are not all clear.
+inline const uint32_t* shownPart(const AcrossTable& table, const AlphaPlane& plane, pixman_fixed_t top0,
+                                 pixman_fixed_t du, int& first, int& last) {
+    const int quadY = pixman_fixed_to_int(top0) + 1;
+    if (du > 0) {
+        first = std::max(first, int(table.firstAt[size_t(plane.shownFrom[size_t(quadY)])]));
+        last = std::min(last, int(table.firstAt[size_t(plane.shownTo[size_t(quadY)])]));
+    }
+    return plane.quads.data() + size_t(quadY) * size_t(plane.quadsRowLength());
+}
+
 // A row of a picture that is not turned, its samples [first, last) from
-// `out`, through the columns and weights of `table`.
+// `out`, through the columns and weights of `table`, one or four pixels
+// at a time.
 template <BlendOp op>
 inline void drawAcross(uint32_t* out, int room, int first, int last, pixman_fixed_t left0, pixman_fixed_t top0,
                        pixman_fixed_t du, const AcrossTable& table, const AlphaPlane& plane, uint32_t colour,
                        VectorPath path) {
-    const int quadY = pixman_fixed_to_int(top0) + 1;
-    const uint32_t* quadRow = plane.quads.data() + size_t(quadY) * size_t(plane.quadsRowLength());
     int k = first;
-    // Only the samples whose texels are not all clear.
-    if (du > 0) {
-        k = std::max(first, int(table.firstAt[size_t(plane.shownFrom[size_t(quadY)])]));
-        last = std::min(last, int(table.firstAt[size_t(plane.shownTo[size_t(quadY)])]));
-    }
+    const uint32_t* quadRow = shownPart(table, plane, top0, du, k, last);
 #ifdef __SSE2__
     if constexpr (op == BlendOp::Erase)
         if (path != VectorPath::Plain && du == pixman_fixed_1) {
             pixman_fixed_t left = left0 + k * du;
             k = eraseUnitEights(out, k, last, left, top0, plane.alpha.data(), plane.width + 2, colour >> 24);
         }
-#endif
-#ifdef WEDDING_MASK_AVX2
-    if (path == VectorPath::Avx2)
-        k = drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
-#endif
-#ifdef __SSE2__
-    if (k < last && path != VectorPath::Plain)
+    if (path != VectorPath::Plain)
         k = drawFoursAcross<op>(out, k, last, table.column.data(), table.across.data(), quadRow, top0, colour);
 #endif
     for (; k < last; ++k)
@@ -533,6 +534,39 @@ struct StraightRect {
 };
 
 template <BlendOp op>
+inline void drawStraightRows(uint32_t* target, int targetWidth, const StraightRect& r, pixman_fixed_t du,
+                             pixman_fixed_t dvRow, const AcrossTable& table, const AlphaPlane& plane, uint32_t colour,
+                             VectorPath path) {
+    const int room = targetWidth - r.x0;
+    for (int j = r.firstRow; j < r.lastRow; ++j)
+        drawAcross<op>(target + size_t(r.y0 + j) * size_t(targetWidth) + r.x0, room, r.first, r.last, r.left0,
+                       r.top0 + j * dvRow, du, table, plane, colour, path);
+}
+
+#ifdef WEDDING_MASK_AVX2
+// The same eight pixels at a time, the rows' loop compiled for AVX2 with
+// it: a row is too short for a call of its own.
+template <BlendOp op>
+AVX2_TARGET void drawStraightRowsAvx2(uint32_t* target, int targetWidth, const StraightRect& r, pixman_fixed_t du,
+                                      pixman_fixed_t dvRow, const AcrossTable& table, const AlphaPlane& plane,
+                                      uint32_t colour) {
+    const int room = targetWidth - r.x0;
+    for (int j = r.firstRow; j < r.lastRow; ++j) {
+        uint32_t* out = target + size_t(r.y0 + j) * size_t(targetWidth) + r.x0;
+        const pixman_fixed_t top0 = r.top0 + j * dvRow;
+        int k = r.first, last = r.last;
+        const uint32_t* quadRow = shownPart(table, plane, top0, du, k, last);
+        if constexpr (op == BlendOp::Erase)
+            if (du == pixman_fixed_1) {
+                pixman_fixed_t left = r.left0 + k * du;
+                k = eraseUnitEights(out, k, last, left, top0, plane.alpha.data(), plane.width + 2, colour >> 24);
+            }
+        drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
+    }
+}
+#endif
+
+template <BlendOp op>
 void drawStraight(uint32_t* target, int targetWidth, const std::vector<StraightRect>& rects, pixman_fixed_t du,
                   pixman_fixed_t dvRow, const AlphaPlane& plane, uint32_t colour, VectorPath path) {
     thread_local AcrossTable table;
@@ -540,10 +574,13 @@ void drawStraight(uint32_t* target, int targetWidth, const std::vector<StraightR
     for (const StraightRect& r : rects) {
         if (r.first >= r.last) continue;
         if (r.left0 != table.from || r.last > table.last) table.build(r.left0, du, r.last, plane.quadsRowLength());
-        const int room = targetWidth - r.x0;
-        for (int j = r.firstRow; j < r.lastRow; ++j)
-            drawAcross<op>(target + size_t(r.y0 + j) * size_t(targetWidth) + r.x0, room, r.first, r.last, r.left0,
-                           r.top0 + j * dvRow, du, table, plane, colour, path);
+#ifdef WEDDING_MASK_AVX2
+        if (path == VectorPath::Avx2) {
+            drawStraightRowsAvx2<op>(target, targetWidth, r, du, dvRow, table, plane, colour);
+            continue;
+        }
+#endif
+        drawStraightRows<op>(target, targetWidth, r, du, dvRow, table, plane, colour, path);
     }
 }
 
