@@ -535,13 +535,13 @@ bool DrawOp::hidesAll(const PixelBox& pixels) const {
 }
 
 size_t DrawOp::hash(bool withVersion) const {
-    // FNV-1a over the fields that most often tell calls apart.
+    // The fields that most often tell calls apart, mixed a word at a time
+    // (a frame's particles are hashed a few times each); equal hashes are
+    // compared in full, so this only spreads calls apart.
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (8 * i)) & 0xff;
-            h *= 1099511628211ull;
-        }
+        h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
     };
     auto bits = [](float f) {
         uint32_t u;
