@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace eng {
@@ -409,7 +410,8 @@ AVX2_TARGET inline bool loadQuads(const uint32_t* quads, __m256i index, __m256i&
 // drawFoursAcross, eight at a time, to the end of the row.
 template <BlendOp op>
 AVX2_TARGET inline int drawEightsAcross(uint32_t* out, int k, int last, int room, const int32_t* column,
-                                 const int32_t* across, const uint32_t* quadRow, pixman_fixed_t top, uint32_t colour) {
+                                        const int32_t* across, const uint32_t* quadRow, pixman_fixed_t top,
+                                        uint32_t colour) {
     const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256());
     const __m256i acrossY = _mm256_set1_epi32(int(weightPair(top)));
     for (; k < last; k += 8)
@@ -626,6 +628,16 @@ void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& ro
     }
 }
 
+// Calls `draw` with the blend as a constant of its type.
+template <typename Draw>
+void withBlend(BlendOp op, Draw&& draw) {
+    switch (op) {
+        case BlendOp::Over: draw(std::integral_constant<BlendOp, BlendOp::Over>{}); break;
+        case BlendOp::Add: draw(std::integral_constant<BlendOp, BlendOp::Add>{}); break;
+        case BlendOp::Erase: draw(std::integral_constant<BlendOp, BlendOp::Erase>{}); break;
+    }
+}
+
 VectorPath& chosenPath() {
     static VectorPath path = widestVectorPath();
     return path;
@@ -635,6 +647,7 @@ VectorPath& chosenPath() {
 
 VectorPath widestVectorPath() {
 #ifdef WEDDING_MASK_AVX2
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return VectorPath::Avx2;
 #endif
 #ifdef __SSE2__
@@ -697,11 +710,9 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
             straight.push_back(rows);
         }
         const AlphaPlane& plane = alphaPlaneOf(mask, sampled, edges);
-        switch (op) {
-            case BlendOp::Over: drawStraight<BlendOp::Over>(target, targetWidth, straight, du, dvRow, plane, colour, path); break;
-            case BlendOp::Add: drawStraight<BlendOp::Add>(target, targetWidth, straight, du, dvRow, plane, colour, path); break;
-            case BlendOp::Erase: drawStraight<BlendOp::Erase>(target, targetWidth, straight, du, dvRow, plane, colour, path); break;
-        }
+        withBlend(op, [&](auto blend) {
+            drawStraight<decltype(blend)::value>(target, targetWidth, straight, du, dvRow, plane, colour, path);
+        });
         return true;
     }
     // Where each drawn row starts in the mask, worked out before drawing so
@@ -758,11 +769,9 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     }
 
     const AlphaPlane& alpha = alphaPlaneOf(mask, sampled, edges);
-    switch (op) {
-        case BlendOp::Over: drawRows<BlendOp::Over>(target, targetWidth, rows, toMask, alpha, colour, path); break;
-        case BlendOp::Add: drawRows<BlendOp::Add>(target, targetWidth, rows, toMask, alpha, colour, path); break;
-        case BlendOp::Erase: drawRows<BlendOp::Erase>(target, targetWidth, rows, toMask, alpha, colour, path); break;
-    }
+    withBlend(op, [&](auto blend) {
+        drawRows<decltype(blend)::value>(target, targetWidth, rows, toMask, alpha, colour, path);
+    });
     return true;
 }
 
