@@ -65,7 +65,13 @@ pixman_image_t* wrapTexels(const Texture& t, int x, int y, int w, int h) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, first, t.stride());
 }
 
-uint16_t channel16(float unit) { return uint16_t(std::lround(std::clamp(unit, 0.0f, 1.0f) * 65535.0f)); }
+// Rounded half up in double, where a float's value and the half are exact:
+// lround's result for every float in [0, 1], without its library call (a
+// frame's particles ask this four times each).
+uint16_t channel16(float unit) {
+    if (!(unit > 0)) return 0;
+    return uint16_t(std::floor(double(std::min(unit, 1.0f) * 65535.0f) + 0.5));
+}
 
 // A solid premultiplied colour from straight RGBA and an extra alpha.
 pixman_color_t premultipliedColor(Color4B c, float alpha) {
