@@ -66,7 +66,13 @@ pixman_image_t* wrapTexels(const Texture& t, int x, int y, int w, int h) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, first, t.stride());
 }
 
-uint16_t channel16(float unit) { return uint16_t(std::lround(std::clamp(unit, 0.0f, 1.0f) * 65535.0f)); }
+// Rounded half up in double, where a float's value and the half are exact:
+// lround's result for every float in [0, 1], without its library call (a
+// frame's particles ask this four times each).
+uint16_t channel16(float unit) {
+    if (!(unit > 0)) return 0;
+    return uint16_t(std::floor(double(std::min(unit, 1.0f) * 65535.0f) + 0.5));
+}
 
 // A solid premultiplied colour from straight RGBA and an extra alpha.
 pixman_color_t premultipliedColor(Color4B c, float alpha) {
@@ -149,12 +155,12 @@ bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hard
         return !out.box.empty();
     }
 
-    Rect bounds = toPixels.applyToRect({0, 0, float(w), float(h)});
     if (!hardEdges) {
         out.kind = axisAligned ? Placement::Kind::Scale : Placement::Kind::Turned;
         out.box = intersect(enclosing(toPixels.applyToRect({-0.5f, -0.5f, w + 1.0f, h + 1.0f})), clip);
     } else if (axisAligned) {
         out.kind = Placement::Kind::Scale;
+        Rect bounds = toPixels.applyToRect({0, 0, float(w), float(h)});
         PixelBox full{nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
                       nearestEdge(bounds.maxY())};
         out.box = intersect(full, clip);
@@ -445,6 +451,10 @@ struct Canvas::Impl {
     // The damage drawing is limited to, while there is one.
     bool limited = false;
     pixman_region32_t limit;
+    // The call being replayed, and whether its box lies wholly inside the
+    // damage (asked once per call).
+    const DrawOp* replaying = nullptr;
+    bool replayedInside = false;
 
     const PixelBox& clip() const { return clips.empty() ? whole : clips.back(); }
     ~Impl() {
@@ -613,8 +623,9 @@ bool DrawOp::hidesAll(const PixelBox& pixels) const {
 }
 
 size_t DrawOp::hash(bool withVersion) const {
-    // The fields that most often tell calls apart, a word at a time
-    // (multiply and fold: every bit of a word reaches the whole hash).
+    // The fields that most often tell calls apart, mixed a word at a time
+    // (a frame's particles are hashed a few times each); equal hashes are
+    // compared in full, so this only spreads calls apart.
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) {
         h = (h ^ v) * 0x9e3779b97f4a7c15ull;
@@ -784,8 +795,16 @@ void Canvas::replay(const DrawOp& d) {
     if (d.kind != DrawOp::Kind::Fill && !d.texture) return;
     // Calls wholly outside the damage are skipped before any work.
     if (impl_->limited && !meetsLimit(d.box)) return;
+    // A particle asks once whether the damage holds it wholly (most do).
+    impl_->replayedInside = !impl_->limited;
+    if (impl_->limited && d.kind == DrawOp::Kind::MaskedColor) {
+        pixman_box32_t box{d.box.x0, d.box.y0, d.box.x1, d.box.y1};
+        impl_->replayedInside = pixman_region32_contains_rectangle(&impl_->limit, &box) == PIXMAN_REGION_IN;
+    }
     DrawOp call = d;
+    impl_->replaying = &call;
     run(call, d.texture.get(), true);
+    impl_->replaying = nullptr;
 }
 
 PixelBox Canvas::pixelsFor(const DrawOp& d, const PixelBox& changed) const {
@@ -979,11 +998,25 @@ bool Canvas::runMaskedColor(DrawOp& d, const Texture& mask, bool paint) {
     pixman_color_t c = premultipliedColor(d.color, 1);
     if (c.alpha == 0 || mask.isUnstoredClear()) return false;
     int w = mask.width(), h = mask.height();
-    Affine texelsToLocal{1, 0, 0, -1, 0, float(h)};
     Placement where;
-    // Particle pictures fade out at their edges.
-    if (!place(impl_->designToPixels * d.transform * texelsToLocal, w, h, d.clip, false, where)) return false;
-    d.box = where.box;
+    static_assert(sizeof d.placed.toTexels == sizeof where.transform.matrix);
+    if (d.placed.known && d.placed.height == height_ && d.placed.scale == unitScale_) {
+        // Replayed: placed when it was recorded.
+        where.kind = d.placed.wholePixels ? Placement::Kind::Copy : Placement::Kind::Turned;
+        where.box = d.box;
+        where.offsetX = d.landX;
+        where.offsetY = d.landY;
+        std::memcpy(where.transform.matrix, d.placed.toTexels, sizeof d.placed.toTexels);
+    } else {
+        Affine texelsToLocal{1, 0, 0, -1, 0, float(h)};
+        // Particle pictures fade out at their edges.
+        if (!place(impl_->designToPixels * d.transform * texelsToLocal, w, h, d.clip, false, where)) return false;
+        d.box = where.box;
+        d.landX = where.offsetX;
+        d.landY = where.offsetY;
+        d.placed = {true, where.kind == Placement::Kind::Copy, height_, unitScale_, {}};
+        if (!d.placed.wholePixels) std::memcpy(d.placed.toTexels, where.transform.matrix, sizeof d.placed.toTexels);
+    }
     if (!paint) return true;
     if (where.kind != Placement::Kind::Copy) {
         pixman_region32_t region;
@@ -991,7 +1024,9 @@ bool Canvas::runMaskedColor(DrawOp& d, const Texture& mask, bool paint) {
                                   unsigned(where.box.height()));
         // Most particles lie wholly inside one box of the damage.
         pixman_box32_t inside{where.box.x0, where.box.y0, where.box.x1, where.box.y1};
-        if (impl_->limited && pixman_region32_contains_rectangle(&impl_->limit, &inside) != PIXMAN_REGION_IN)
+        const bool known = impl_->replaying == &d && d.box == where.box;
+        if (impl_->limited && !(known && impl_->replayedInside) &&
+            (known || pixman_region32_contains_rectangle(&impl_->limit, &inside) != PIXMAN_REGION_IN))
             pixman_region32_intersect(&region, &region, &impl_->limit);
         bool drawn = drawThroughMask(texture_->pixels(), width_, region, where.box, where.transform, mask,
                                      c, d.op);

@@ -3,10 +3,18 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+// Built for any x86 processor: the eight-wide path is compiled for AVX2
+// alone and taken only where the processor reports it.
+#define WEDDING_MASK_AVX2 1
+#define AVX2_TARGET __attribute__((target("avx2")))
+#endif
 
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Channels.h"
@@ -39,6 +47,15 @@ struct AlphaPlane {
     Edges edges = Edges::Clear;
     int width = 0, height = 0;  // the part's
     std::vector<uint8_t> alpha;  // (width + 2) x (height + 2)
+    // The four texels a sample reads, one byte each in one word (top-left,
+    // top-right, bottom-left, bottom-right), for every top-left texel of
+    // the plane a sample that touches the picture can have: one load a
+    // sample. (width + 1) x (height + 1), a row of the plane per row.
+    std::vector<uint32_t> quads;
+    // Per row of quads, the columns [from, to) outside which all four
+    // texels are clear: samples there change nothing under any blend.
+    std::vector<int32_t> shownFrom, shownTo;
+    int quadsRowLength() const { return width + 1; }
 };
 
 // The few particle and brush pictures a screen uses, the newest last.
@@ -53,7 +70,7 @@ const AlphaPlane& alphaPlaneOf(const Texture& mask, const PixelBox& part, Edges 
         }
     if (planes.size() >= kKept) planes.erase(planes.begin());
     AlphaPlane plane{mask.serial(), mask.version(), mask.width(), mask.height(), part, edges,
-                     part.width(),  part.height(),  {}};
+                     part.width(),  part.height(),  {},           {}, {}, {}};
     const int rowLength = plane.width + 2;
     plane.alpha.assign(size_t(rowLength) * size_t(plane.height + 2), 0);
     const uint32_t* texels = mask.pixels();
@@ -65,6 +82,26 @@ const AlphaPlane& alphaPlaneOf(const Texture& mask, const PixelBox& part, Edges 
             plane.alpha[size_t(y + 1) * size_t(rowLength) + size_t(x + 1)] =
                 uint8_t(texels[size_t(ty) * size_t(mask.width()) + size_t(tx)] >> 24);
         }
+    const int quadsRow = plane.quadsRowLength();
+    plane.quads.assign(size_t(quadsRow) * size_t(plane.height + 1), 0);
+    plane.shownFrom.assign(size_t(plane.height + 1), 0);
+    plane.shownTo.assign(size_t(plane.height + 1), 0);
+    for (int y = 0; y <= plane.height; ++y) {
+        const uint8_t* upper = plane.alpha.data() + size_t(y) * size_t(rowLength);
+        const uint8_t* lower = upper + rowLength;
+        uint32_t* quads = plane.quads.data() + size_t(y) * size_t(quadsRow);
+        int from = quadsRow, to = 0;
+        for (int x = 0; x < quadsRow; ++x) {
+            quads[x] = uint32_t(upper[x]) | uint32_t(upper[x + 1]) << 8 | uint32_t(lower[x]) << 16 |
+                       uint32_t(lower[x + 1]) << 24;
+            if (quads[x] != 0) {
+                from = std::min(from, x);
+                to = x + 1;
+            }
+        }
+        plane.shownFrom[size_t(y)] = std::min(from, to);
+        plane.shownTo[size_t(y)] = to;
+    }
     planes.push_back(std::move(plane));
     return planes.back();
 }
@@ -92,6 +129,32 @@ void stepsWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int& first
     if (last < first) last = first;
 }
 
+// A sample's weight across and down, in 1/128ths, as the 16-bit pair
+// (128 - w, w) in one word.
+inline uint32_t weightPair(pixman_fixed_t at) {
+    const uint32_t w = uint32_t(at >> 9) & 0x7f;
+    return (128 - w) | w << 16;
+}
+
+// One sample from the word of its four texels: weighted in 1/128ths,
+// summed in 1/65536ths and rounded down.
+inline uint32_t sampleOne(uint32_t quad, pixman_fixed_t left, pixman_fixed_t top) {
+    const uint32_t wx = uint32_t((left >> 9) & 0x7f) << 1, wy = uint32_t((top >> 9) & 0x7f) << 1;
+    const uint32_t upper = (quad & 0xff) * (256 - wx) + ((quad >> 8) & 0xff) * wx;
+    const uint32_t lower = ((quad >> 16) & 0xff) * (256 - wx) + (quad >> 24) * wx;
+    return (upper * (256 - wy) + lower * wy) >> 16;
+}
+
+// One pixel blended with the colour through its sample `m`.
+template <BlendOp op>
+inline void blendOne(uint32_t& d, uint32_t m, uint32_t colour) {
+    if (m == 0) return;
+    const uint32_t s = multiplyChannels(colour, m);
+    if constexpr (op == BlendOp::Over) d = addChannels(multiplyChannels(d, 255 - (s >> 24)), s);
+    if constexpr (op == BlendOp::Add) d = addChannels(d, s);
+    if constexpr (op == BlendOp::Erase) d = multiplyChannels(d, 255 - (s >> 24));
+}
+
 #ifdef __SSE2__
 // x·a/255 rounded, on 16-bit channels.
 inline __m128i multiply16(__m128i x, __m128i a) {
@@ -104,26 +167,16 @@ inline __m128i inverseAlpha16(__m128i x) {
     return _mm_xor_si128(a, _mm_set1_epi16(0xff));
 }
 
-inline uint32_t twoTexels(const uint8_t* at) {
-    uint16_t pair;
-    std::memcpy(&pair, at, sizeof pair);
-    return uint32_t(pair);
-}
+inline bool allZero(__m128i x) { return _mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xffff; }
 
-// Two texels side by side as the two 16-bit halves of a 32-bit lane.
-inline __m128i texelPairs(const uint32_t (&pairs)[4]) {
-    __m128i bytes = _mm_setr_epi32(int(pairs[0]), int(pairs[1]), int(pairs[2]), int(pairs[3]));
-    return _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi32(0xff)),
-                        _mm_slli_epi32(_mm_and_si128(bytes, _mm_set1_epi32(0xff00)), 8));
-}
-
-// Four samples from the texel pairs above and below them, weighted (in
-// 1/128ths, as 16-bit pairs (128 - w, w)) across and down: the row loop's
-// sums, as the weights' product in 1/16384ths is its in 1/65536ths.
-inline __m128i sampleFour(const uint32_t (&up)[4], const uint32_t (&down)[4], __m128i acrossX, __m128i acrossY) {
-    __m128i upper = _mm_madd_epi16(texelPairs(up), acrossX);
-    __m128i lower = _mm_madd_epi16(texelPairs(down), acrossX);
-    return _mm_srli_epi32(_mm_madd_epi16(_mm_or_si128(upper, _mm_slli_epi32(lower, 16)), acrossY), 14);
+// Four samples from the words of their texels, weighted across and down by
+// 16-bit pairs as weightPair makes them: the scalar sums, as the weights'
+// product in 1/16384ths is its in 1/65536ths.
+inline __m128i sampleFour(__m128i quads, __m128i acrossX, __m128i acrossY) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i rows01 = _mm_madd_epi16(_mm_unpacklo_epi8(quads, zero), _mm_unpacklo_epi32(acrossX, acrossX));
+    __m128i rows23 = _mm_madd_epi16(_mm_unpackhi_epi8(quads, zero), _mm_unpackhi_epi32(acrossX, acrossX));
+    return _mm_srli_epi32(_mm_madd_epi16(_mm_packs_epi32(rows01, rows23), acrossY), 14);
 }
 
 // Four pixels blended with the colour through their samples `m`.
@@ -154,41 +207,38 @@ inline void blendFour(__m128i* at, __m128i m, __m128i colour16) {
 template <BlendOp op>
 inline bool nothingToErase(const __m128i* at) {
     if constexpr (op != BlendOp::Erase) return false;
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), _mm_setzero_si128())) == 0xffff;
+    return allZero(_mm_loadu_si128(at));
 }
 
 // A row of a picture that is not turned samples the same columns with the
-// same weights as the rows before it (`column`: the top-left texel's
-// offset in a row of the plane; `across`: its weights as in sampleFour),
-// only its row of texels and its one weight down differ: the row loop's
-// samples and blends, four pixels at a time from `k`; returns where it
-// stopped.
+// same weights as the rows before it (`column`: each sample's column of
+// quads; `across`: its weights as weightPair makes them), only its row of
+// quads and its one weight down differ: four pixels at a time from `k`;
+// returns where it stopped. Samples whose texels are all clear change
+// nothing.
 template <BlendOp op>
 int drawFoursAcross(uint32_t* out, int k, int last, const int32_t* column, const int32_t* across,
-                    const uint8_t* upperRow, int rowLength, int wy, uint32_t colour) {
+                    const uint32_t* quadRow, pixman_fixed_t top, uint32_t colour) {
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128());
-    const __m128i acrossY = _mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
-    const uint8_t* lowerRow = upperRow + rowLength;
+    const __m128i acrossY = _mm_set1_epi32(int(weightPair(top)));
     for (; last - k >= 4; k += 4) {
         __m128i* at = reinterpret_cast<__m128i*>(out + k);
         if (nothingToErase<op>(at)) continue;
-        uint32_t up[4], down[4];
-        for (int i = 0; i < 4; ++i) {
-            up[i] = twoTexels(upperRow + column[k + i]);
-            down[i] = twoTexels(lowerRow + column[k + i]);
-        }
+        __m128i quads = _mm_setr_epi32(int(quadRow[column[k]]), int(quadRow[column[k + 1]]),
+                                       int(quadRow[column[k + 2]]), int(quadRow[column[k + 3]]));
+        if (allZero(quads)) continue;
         __m128i acrossX = _mm_loadu_si128(reinterpret_cast<const __m128i*>(across + k));
-        blendFour<op>(at, sampleFour(up, down, acrossX, acrossY), colour16);
+        blendFour<op>(at, sampleFour(quads, acrossX, acrossY), colour16);
     }
     return k;
 }
 
-// The same samples and blends as the row loop below, four pixels at a
-// time, from `k` up to the last whole four before `last`; returns where it
-// stopped, with `left` and `top` advanced to match.
+// The same samples and blends as the scalar loop, four pixels at a time
+// stepping along a turned row from `k` (at `left`, `top`) up to the last
+// whole four before `last`; returns where it stopped.
 template <BlendOp op>
-int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed_t& top, pixman_fixed_t du,
-              pixman_fixed_t dv, const uint8_t* alpha, int rowLength, uint32_t colour) {
+int drawFours(uint32_t* out, int k, int last, pixman_fixed_t left, pixman_fixed_t top, pixman_fixed_t du,
+              pixman_fixed_t dv, const uint32_t* quads, int quadsRow, uint32_t colour) {
     if (last - k < 4) return k;
     const __m128i zero = _mm_setzero_si128();
     const __m128i weight = _mm_set1_epi32(0x7f), full = _mm_set1_epi32(128);
@@ -197,33 +247,20 @@ int drawFours(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed
     __m128i tops = _mm_setr_epi32(top, top + dv, top + 2 * dv, top + 3 * dv);
     const __m128i stepX = _mm_set1_epi32(4 * du), stepY = _mm_set1_epi32(4 * dv);
     alignas(16) int32_t tx[4], ty[4];
-    for (; last - k >= 4; k += 4) {
+    for (; last - k >= 4; k += 4, lefts = _mm_add_epi32(lefts, stepX), tops = _mm_add_epi32(tops, stepY)) {
         __m128i* at = reinterpret_cast<__m128i*>(out + k);
-        if (nothingToErase<op>(at)) {
-            lefts = _mm_add_epi32(lefts, stepX);
-            tops = _mm_add_epi32(tops, stepY);
-            continue;
-        }
+        if (nothingToErase<op>(at)) continue;
         _mm_store_si128(reinterpret_cast<__m128i*>(tx), _mm_srai_epi32(lefts, 16));
         _mm_store_si128(reinterpret_cast<__m128i*>(ty), _mm_srai_epi32(tops, 16));
-        uint32_t up[4], down[4];
-        for (int i = 0; i < 4; ++i) {
-            const uint8_t* near = alpha + size_t(ty[i] + 1) * size_t(rowLength) + size_t(tx[i] + 1);
-            up[i] = twoTexels(near);
-            down[i] = twoTexels(near + rowLength);
-        }
-        // In 1/128ths: (128 - w, w) as a 16-bit pair per pixel.
+        auto quadAt = [&](int i) { return int(quads[size_t(ty[i] + 1) * size_t(quadsRow) + size_t(tx[i] + 1)]); };
+        __m128i near = _mm_setr_epi32(quadAt(0), quadAt(1), quadAt(2), quadAt(3));
+        if (allZero(near)) continue;
         __m128i wx = _mm_and_si128(_mm_srai_epi32(lefts, 9), weight);
         __m128i wy = _mm_and_si128(_mm_srai_epi32(tops, 9), weight);
         __m128i acrossX = _mm_or_si128(_mm_sub_epi32(full, wx), _mm_slli_epi32(wx, 16));
         __m128i acrossY = _mm_or_si128(_mm_sub_epi32(full, wy), _mm_slli_epi32(wy, 16));
-        __m128i m = sampleFour(up, down, acrossX, acrossY);
-        blendFour<op>(at, m, colour16);
-        lefts = _mm_add_epi32(lefts, stepX);
-        tops = _mm_add_epi32(tops, stepY);
+        blendFour<op>(at, sampleFour(near, acrossX, acrossY), colour16);
     }
-    left = _mm_cvtsi128_si32(lefts);
-    top = _mm_cvtsi128_si32(tops);
     return k;
 }
 
@@ -273,70 +310,344 @@ int eraseUnitEights(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman
 }
 #endif
 
+#ifdef WEDDING_MASK_AVX2
+// The four-wide kernels' steps, eight pixels at a time: AVX2 works in two
+// 128-bit halves, so each half holds what one four-wide step would.
+AVX2_TARGET inline __m256i multiply16x8(__m256i x, __m256i a) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x101));
+}
+
+// Each pixel's alpha, 255 - it, in all four of its 16-bit channels: one
+// byte shuffle picks the alpha of each of the two pixels in a half.
+AVX2_TARGET inline __m256i inverseAlpha16x8(__m256i x) {
+    const __m256i alphas = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1,  //
+                                            6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+    return _mm256_xor_si256(_mm256_shuffle_epi8(x, alphas), _mm256_set1_epi16(0xff));
+}
+
+AVX2_TARGET inline __m256i sampleEight(__m256i quads, __m256i acrossX, __m256i acrossY) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i rows01 = _mm256_madd_epi16(_mm256_unpacklo_epi8(quads, zero), _mm256_unpacklo_epi32(acrossX, acrossX));
+    __m256i rows23 = _mm256_madd_epi16(_mm256_unpackhi_epi8(quads, zero), _mm256_unpackhi_epi32(acrossX, acrossX));
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_packs_epi32(rows01, rows23), acrossY), 14);
+}
+
+template <BlendOp op>
+AVX2_TARGET inline __m256i blendEight(__m256i d, __m256i m, __m256i colour16) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Each sample (at most 255, in the low byte of its lane) in the four
+    // 16-bit channels of its pixel: the first two pixels of each half, then
+    // the last two.
+    const __m256i firstTwo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
+                                              0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    const __m256i lastTwo = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
+                                             8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+    __m256i sLow = multiply16x8(colour16, _mm256_shuffle_epi8(m, firstTwo));
+    __m256i sHigh = multiply16x8(colour16, _mm256_shuffle_epi8(m, lastTwo));
+    if constexpr (op == BlendOp::Add) return _mm256_adds_epu8(d, _mm256_packus_epi16(sLow, sHigh));
+    __m256i dLow = multiply16x8(_mm256_unpacklo_epi8(d, zero), inverseAlpha16x8(sLow));
+    __m256i dHigh = multiply16x8(_mm256_unpackhi_epi8(d, zero), inverseAlpha16x8(sHigh));
+    if constexpr (op == BlendOp::Over) {
+        dLow = _mm256_adds_epu8(dLow, sLow);
+        dHigh = _mm256_adds_epu8(dHigh, sHigh);
+    }
+    return _mm256_packus_epi16(dLow, dHigh);
+}
+
+// Eight pixels from `k` of which those before `last` are drawn: a row's
+// last few go with the rest, the pixels past them stored back unchanged
+// (or, at the end of the target's row, masked). `sample(m)` gives the
+// eight samples (only those before `last` need be right), or false with
+// nothing to draw.
+template <BlendOp op, typename Sample>
+AVX2_TARGET inline void drawEight(uint32_t* out, int k, int last, int room, __m256i colour16, Sample&& sample) {
+    const bool whole = last - k >= 8;
+    const __m256i inside = whole ? _mm256_set1_epi32(-1)
+                                 : _mm256_cmpgt_epi32(_mm256_set1_epi32(last - k),
+                                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const bool loadWhole = whole || room - k >= 8;
+    int* at = reinterpret_cast<int*>(out + k);
+    const __m256i d = loadWhole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                : _mm256_maskload_epi32(at, inside);
+    // Erased pixels stay erased.
+    if (op == BlendOp::Erase && _mm256_testz_si256(d, d)) return;
+    __m256i m;
+    if (!sample(m)) return;
+    const __m256i drawn = blendEight<op>(d, m, colour16);
+    if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), drawn);
+    else if (loadWhole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(d, drawn, inside));
+    else _mm256_maskstore_epi32(at, inside, drawn);
+}
+
+// The texel words at `index` (every lane's in range); false when all are
+// clear (nothing changes under any blend). Eight loads on their own beat
+// AVX2's gather on the processors measured.
+AVX2_TARGET inline bool loadQuads(const uint32_t* quads, __m256i index, __m256i& out) {
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    out = _mm256_setr_epi32(int(quads[at[0]]), int(quads[at[1]]), int(quads[at[2]]), int(quads[at[3]]),
+                            int(quads[at[4]]), int(quads[at[5]]), int(quads[at[6]]), int(quads[at[7]]));
+    return !_mm256_testz_si256(out, out);
+}
+
+// drawFoursAcross, eight at a time, to the end of the row.
+template <BlendOp op>
+AVX2_TARGET inline int drawEightsAcross(uint32_t* out, int k, int last, int room, const int32_t* column,
+                                        const int32_t* across, const uint32_t* quadRow, pixman_fixed_t top,
+                                        uint32_t colour) {
+    const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256());
+    const __m256i acrossY = _mm256_set1_epi32(int(weightPair(top)));
+    for (; k < last; k += 8)
+        drawEight<op>(out, k, last, room, colour16, [&](__m256i& m) AVX2_TARGET {
+            __m256i near;
+            if (!loadQuads(quadRow, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + k)), near))
+                return false;
+            m = sampleEight(near, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(across + k)), acrossY);
+            return true;
+        });
+    return last;
+}
+
+// drawFours, eight at a time, to the end of the row.
+template <BlendOp op>
+AVX2_TARGET int drawEights(uint32_t* out, int k, int last, int room, pixman_fixed_t left, pixman_fixed_t top,
+                           pixman_fixed_t du, pixman_fixed_t dv, const uint32_t* quads, int quadsRow, int quadsCount,
+                           uint32_t colour) {
+    const __m256i weight = _mm256_set1_epi32(0x7f), full = _mm256_set1_epi32(128);
+    const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), _mm256_setzero_si256());
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i lefts = _mm256_add_epi32(_mm256_set1_epi32(left), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i tops = _mm256_add_epi32(_mm256_set1_epi32(top), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i stepX = _mm256_set1_epi32(8 * du), stepY = _mm256_set1_epi32(8 * dv);
+    // The quad under texel (x, y) is at (y + 1) · row + x + 1.
+    const __m256i row = _mm256_set1_epi32(quadsRow), corner = _mm256_set1_epi32(quadsRow + 1);
+    // Past the row's last sample a lane may point anywhere: kept in the plane.
+    const __m256i lastQuad = _mm256_set1_epi32(quadsCount - 1);
+    for (; k < last; k += 8, lefts = _mm256_add_epi32(lefts, stepX), tops = _mm256_add_epi32(tops, stepY))
+        drawEight<op>(out, k, last, room, colour16, [&](__m256i& m) AVX2_TARGET {
+            __m256i index = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tops, 16), row), _mm256_srai_epi32(lefts, 16)),
+                corner);
+            if (last - k < 8) index = _mm256_min_epi32(_mm256_max_epi32(index, _mm256_setzero_si256()), lastQuad);
+            __m256i near;
+            if (!loadQuads(quads, index, near)) return false;
+            __m256i wx = _mm256_and_si256(_mm256_srai_epi32(lefts, 9), weight);
+            __m256i wy = _mm256_and_si256(_mm256_srai_epi32(tops, 9), weight);
+            __m256i acrossX = _mm256_or_si256(_mm256_sub_epi32(full, wx), _mm256_slli_epi32(wx, 16));
+            __m256i acrossY = _mm256_or_si256(_mm256_sub_epi32(full, wy), _mm256_slli_epi32(wy, 16));
+            m = sampleEight(near, acrossX, acrossY);
+            return true;
+        });
+    return last;
+}
+#endif
+
+// The columns of quads and the weights across of a row that is not turned,
+// shared by every row that starts at the same place; `firstAt[x]` is the
+// first sample at or right of quad column x (for a picture not mirrored),
+// to cut each row to its quads that are not clear.
+struct AcrossTable {
+    pixman_fixed_t from = 0;
+    int last = -1;
+    std::vector<int32_t> column, across, firstAt;
+
+    void build(pixman_fixed_t left0, pixman_fixed_t du, int count, int quadsRow) {
+        from = left0;
+        last = count;
+        // Eight more, read (never used) by the last eight of a row.
+        column.assign(size_t(count) + 8, 0);
+        across.assign(size_t(count) + 8, 0);
+        // Columns do not go down along a row: the first sample at or right
+        // of column x is the number left of it.
+        firstAt.assign(size_t(quadsRow) + 2, 0);
+        pixman_fixed_t at = left0;
+        for (int i = 0; i < count; ++i, at += du) {
+            const int x = pixman_fixed_to_int(at) + 1;
+            if (du > 0) ++firstAt[size_t(std::clamp(x + 1, 0, quadsRow + 1))];
+            // Samples outside a row's reach (read eight at a time, never
+            // used) read a quad of the row all the same.
+            column[size_t(i)] = std::clamp(x, 0, quadsRow - 1);
+            across[size_t(i)] = int32_t(weightPair(at));
+        }
+        for (int x = 1; x <= quadsRow + 1; ++x) firstAt[size_t(x)] += firstAt[size_t(x - 1)];
+    }
+};
+
+// The row of quads a row that is not turned samples (at `top0`), with its
+// samples [first, last) cut to those whose texels are not all clear.
+inline const uint32_t* shownPart(const AcrossTable& table, const AlphaPlane& plane, pixman_fixed_t top0,
+                                 pixman_fixed_t du, int& first, int& last) {
+    const int quadY = pixman_fixed_to_int(top0) + 1;
+    if (du > 0) {
+        first = std::max(first, int(table.firstAt[size_t(plane.shownFrom[size_t(quadY)])]));
+        last = std::min(last, int(table.firstAt[size_t(plane.shownTo[size_t(quadY)])]));
+    }
+    return plane.quads.data() + size_t(quadY) * size_t(plane.quadsRowLength());
+}
+
+// A row of a picture that is not turned, its samples [first, last) from
+// `out`, through the columns and weights of `table`, one or four pixels
+// at a time.
+template <BlendOp op>
+inline void drawAcross(uint32_t* out, int room, int first, int last, pixman_fixed_t left0, pixman_fixed_t top0,
+                       pixman_fixed_t du, const AcrossTable& table, const AlphaPlane& plane, uint32_t colour,
+                       VectorPath path) {
+    int k = first;
+    const uint32_t* quadRow = shownPart(table, plane, top0, du, k, last);
+#ifdef __SSE2__
+    if constexpr (op == BlendOp::Erase)
+        if (path != VectorPath::Plain && du == pixman_fixed_1) {
+            pixman_fixed_t left = left0 + k * du;
+            k = eraseUnitEights(out, k, last, left, top0, plane.alpha.data(), plane.width + 2, colour >> 24);
+        }
+    if (path != VectorPath::Plain)
+        k = drawFoursAcross<op>(out, k, last, table.column.data(), table.across.data(), quadRow, top0, colour);
+#endif
+    for (; k < last; ++k)
+        blendOne<op>(out[k], sampleOne(quadRow[table.column[size_t(k)]], left0 + k * du, top0), colour);
+}
+
+// The rows of one rectangle of the region for a picture neither turned nor
+// slanted: every row starts at the same column, one step of `dvRow` below
+// the last, so the samples along it and the rows that touch the picture
+// are worked out once for all of them.
+struct StraightRect {
+    int x0, y0, x1, y1;
+    pixman_fixed_t left0, top0;  // the first row's first sample, less half a texel
+    int first, last;             // the samples along each row that can touch the picture
+    int firstRow, lastRow;       // the rows that can, from y0
+};
+
+template <BlendOp op>
+inline void drawStraightRows(uint32_t* target, int targetWidth, const StraightRect& r, pixman_fixed_t du,
+                             pixman_fixed_t dvRow, const AcrossTable& table, const AlphaPlane& plane, uint32_t colour,
+                             VectorPath path) {
+    const int room = targetWidth - r.x0;
+    for (int j = r.firstRow; j < r.lastRow; ++j)
+        drawAcross<op>(target + size_t(r.y0 + j) * size_t(targetWidth) + r.x0, room, r.first, r.last, r.left0,
+                       r.top0 + j * dvRow, du, table, plane, colour, path);
+}
+
+#ifdef WEDDING_MASK_AVX2
+// The same eight pixels at a time, the rows' loop compiled for AVX2 with
+// it: a row is too short for a call of its own.
+template <BlendOp op>
+AVX2_TARGET void drawStraightRowsAvx2(uint32_t* target, int targetWidth, const StraightRect& r, pixman_fixed_t du,
+                                      pixman_fixed_t dvRow, const AcrossTable& table, const AlphaPlane& plane,
+                                      uint32_t colour) {
+    const int room = targetWidth - r.x0;
+    for (int j = r.firstRow; j < r.lastRow; ++j) {
+        uint32_t* out = target + size_t(r.y0 + j) * size_t(targetWidth) + r.x0;
+        const pixman_fixed_t top0 = r.top0 + j * dvRow;
+        int k = r.first, last = r.last;
+        const uint32_t* quadRow = shownPart(table, plane, top0, du, k, last);
+        if constexpr (op == BlendOp::Erase)
+            if (du == pixman_fixed_1) {
+                pixman_fixed_t left = r.left0 + k * du;
+                k = eraseUnitEights(out, k, last, left, top0, plane.alpha.data(), plane.width + 2, colour >> 24);
+            }
+        drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
+    }
+}
+#endif
+
+template <BlendOp op>
+void drawStraight(uint32_t* target, int targetWidth, const std::vector<StraightRect>& rects, pixman_fixed_t du,
+                  pixman_fixed_t dvRow, const AlphaPlane& plane, uint32_t colour, VectorPath path) {
+    thread_local AcrossTable table;
+    table.last = -1;
+    for (const StraightRect& r : rects) {
+        if (r.first >= r.last) continue;
+        if (r.left0 != table.from || r.last > table.last) table.build(r.left0, du, r.last, plane.quadsRowLength());
+#ifdef WEDDING_MASK_AVX2
+        if (path == VectorPath::Avx2) {
+            drawStraightRowsAvx2<op>(target, targetWidth, r, du, dvRow, table, plane, colour);
+            continue;
+        }
+#endif
+        drawStraightRows<op>(target, targetWidth, r, du, dvRow, table, plane, colour, path);
+    }
+}
+
 // Four texels around a sample touch the picture only when its top-left one
 // is within a texel of it (the border reads as clear or as the edge): the
 // rows come cut to the samples that do.
 template <BlendOp op>
 void drawRows(uint32_t* target, int targetWidth, const std::vector<RowStart>& rows, const pixman_transform_t& toMask,
-              const AlphaPlane& plane, uint32_t colour) {
+              const AlphaPlane& plane, uint32_t colour, VectorPath path) {
     const pixman_fixed_t du = toMask.matrix[0][0], dv = toMask.matrix[1][0];
-    const int rowLength = plane.width + 2;
-    const uint8_t* alpha = plane.alpha.data();
-#ifdef __SSE2__
+    const int quadsRow = plane.quadsRowLength();
+    const uint32_t* quads = plane.quads.data();
     // Not turned: the columns and weights across, shared by rows that
     // start at the same place.
-    thread_local std::vector<int32_t> column, across;
-    pixman_fixed_t tableFrom = 0;
-    int tableLast = -1;
-#endif
+    thread_local AcrossTable table;
+    table.last = -1;
     for (const RowStart& row : rows) {
         const pixman_fixed_t left0 = row.u - pixman_fixed_1 / 2, top0 = row.v - pixman_fixed_1 / 2;
-        const int first = row.first, last = row.last;
+        int first = row.first, last = row.last;
+        if (first >= last) continue;
         uint32_t* out = target + size_t(row.y) * size_t(targetWidth) + row.x0;
-        pixman_fixed_t left = left0 + first * du, top = top0 + first * dv;
+        const int room = targetWidth - row.x0;  // pixels from out to the end of the target's row
         int k = first;
-#ifdef __SSE2__
-        if constexpr (op == BlendOp::Erase)
-            if (du == pixman_fixed_1 && dv == 0) k = eraseUnitEights(out, k, last, left, top, alpha, rowLength, colour >> 24);
-        if (dv == 0 && last - k >= 4) {
-            if (left0 != tableFrom || last > tableLast) {
-                tableFrom = left0;
-                tableLast = last;
-                column.resize(size_t(last));
-                across.resize(size_t(last));
-                pixman_fixed_t at = left0;
-                for (int i = 0; i < last; ++i, at += du) {
-                    const uint32_t w = uint32_t(at >> 9) & 0x7f;
-                    column[size_t(i)] = pixman_fixed_to_int(at) + 1;
-                    across[size_t(i)] = int32_t((128 - w) | w << 16);
-                }
-            }
-            const uint8_t* upperRow = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength);
-            k = drawFoursAcross<op>(out, k, last, column.data(), across.data(), upperRow, rowLength,
-                                    int(top >> 9) & 0x7f, colour);
-            left = left0 + k * du;
+        if (dv == 0) {
+            if (left0 != table.from || last > table.last) table.build(left0, du, last, quadsRow);
+            drawAcross<op>(out, room, first, last, left0, top0, du, table, plane, colour, path);
+            continue;
         }
-        k = drawFours<op>(out, k, last, left, top, du, dv, alpha, rowLength, colour);
+#ifdef WEDDING_MASK_AVX2
+        if (path == VectorPath::Avx2)
+            k = drawEights<op>(out, k, last, room, left0 + k * du, top0 + k * dv, du, dv, quads, quadsRow,
+                               int(plane.quads.size()), colour);
 #endif
-        for (; k < last; ++k, left += du, top += dv) {
-            const uint8_t* near = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
-                                  size_t(pixman_fixed_to_int(left) + 1);
-            // Weighted in 1/128ths, summed in 1/65536ths and rounded down.
-            uint32_t wx = uint32_t((left >> 9) & 0x7f) << 1, wy = uint32_t((top >> 9) & 0x7f) << 1;
-            uint32_t upper = near[0] * (256 - wx) + near[1] * wx;
-            uint32_t lower = near[rowLength] * (256 - wx) + near[rowLength + 1] * wx;
-            uint32_t m = (upper * (256 - wy) + lower * wy) >> 16;
-            if (m == 0) continue;
-            uint32_t s = multiplyChannels(colour, m);
-            uint32_t& d = out[k];
-            if constexpr (op == BlendOp::Over) d = addChannels(multiplyChannels(d, 255 - (s >> 24)), s);
-            if constexpr (op == BlendOp::Add) d = addChannels(d, s);
-            if constexpr (op == BlendOp::Erase) d = multiplyChannels(d, 255 - (s >> 24));
+#ifdef __SSE2__
+        if (k < last && path != VectorPath::Plain)
+            k = drawFours<op>(out, k, last, left0 + k * du, top0 + k * dv, du, dv, quads, quadsRow, colour);
+#endif
+        for (pixman_fixed_t left = left0 + k * du, top = top0 + k * dv; k < last; ++k, left += du, top += dv) {
+            const uint32_t quad = quads[size_t(pixman_fixed_to_int(top) + 1) * size_t(quadsRow) +
+                                        size_t(pixman_fixed_to_int(left) + 1)];
+            blendOne<op>(out[k], sampleOne(quad, left, top), colour);
         }
     }
 }
 
+// Calls `draw` with the blend as a constant of its type.
+template <typename Draw>
+void withBlend(BlendOp op, Draw&& draw) {
+    switch (op) {
+        case BlendOp::Over: draw(std::integral_constant<BlendOp, BlendOp::Over>{}); break;
+        case BlendOp::Add: draw(std::integral_constant<BlendOp, BlendOp::Add>{}); break;
+        case BlendOp::Erase: draw(std::integral_constant<BlendOp, BlendOp::Erase>{}); break;
+    }
+}
+
+VectorPath& chosenPath() {
+    static VectorPath path = widestVectorPath();
+    return path;
+}
+
 }  // namespace
+
+VectorPath widestVectorPath() {
+#ifdef WEDDING_MASK_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return VectorPath::Avx2;
+#endif
+#ifdef __SSE2__
+    return VectorPath::Sse2;
+#else
+    return VectorPath::Plain;
+#endif
+}
+
+VectorPath vectorPath() { return chosenPath(); }
+
+bool useVectorPath(VectorPath path) {
+    if (int(path) > int(widestVectorPath())) return false;
+    chosenPath() = path;
+    return true;
+}
 
 bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
                      const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& solid, BlendOp op,
@@ -349,6 +660,45 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     const pixman_fixed_t du = toMask.matrix[0][0], dv = toMask.matrix[1][0];
     int count = 0;
     const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+    const bool affine = toMask.matrix[2][0] == 0 && toMask.matrix[2][1] == 0 && toMask.matrix[2][2] == pixman_fixed_1;
+    const VectorPath path = chosenPath();
+    if (affine && dv == 0 && toMask.matrix[0][1] == 0) {
+        // Neither turned nor slanted (most particles): each rectangle's rows
+        // are one step apart down the picture and start at the same column.
+        const pixman_fixed_t dvRow = toMask.matrix[1][1];
+        thread_local std::vector<StraightRect> straight;
+        straight.clear();
+        for (int i = 0; i < count; ++i) {
+            const pixman_box32_t& r = rects[i];
+            pixman_vector_t at{{pixman_int_to_fixed(r.x1 - box.x0) + pixman_fixed_1 / 2,
+                                pixman_int_to_fixed(r.y1 - box.y0) + pixman_fixed_1 / 2, pixman_fixed_1}};
+            if (!pixman_transform_point_3d(&toMask, &at)) return false;
+            // pixman steps in 32 bits; positions that would leave them are
+            // left to it. Along a row and down the rows they change
+            // linearly, so the rectangle's corners bound them.
+            const int64_t span = r.x2 - r.x1, lastRow = r.y2 - r.y1 - 1;
+            const int64_t u = at.vector[0], v = at.vector[1];
+            for (int64_t end : {u, u + span * du, v, v + lastRow * dvRow})
+                if (std::abs(end) >= (int64_t(1) << 30)) return false;
+            StraightRect rows{r.x1, r.y1, r.x2, r.y2, pixman_fixed_t(u - pixman_fixed_1 / 2),
+                           pixman_fixed_t(v - pixman_fixed_1 / 2), 0, int(span), 0, int(lastRow + 1)};
+            stepsWithin(rows.left0, du, -pixman_fixed_1, int64_t(sampled.width()) * pixman_fixed_1 - 1, rows.first,
+                        rows.last);
+            stepsWithin(rows.top0, dvRow, -pixman_fixed_1, int64_t(sampled.height()) * pixman_fixed_1 - 1, rows.firstRow,
+                        rows.lastRow);
+            // Extended edges reach every sample: the border holds them
+            // only within a texel.
+            if (edges == Edges::Extend && (rows.first != 0 || rows.last != int(span) || rows.firstRow != 0 ||
+                                           rows.lastRow != int(lastRow + 1)))
+                return false;
+            straight.push_back(rows);
+        }
+        const AlphaPlane& plane = alphaPlaneOf(mask, sampled, edges);
+        withBlend(op, [&](auto blend) {
+            drawStraight<decltype(blend)::value>(target, targetWidth, straight, du, dvRow, plane, colour, path);
+        });
+        return true;
+    }
     // Where each drawn row starts in the mask, worked out before drawing so
     // that a row out of range leaves the canvas untouched.
     thread_local std::vector<RowStart> rows;
@@ -359,7 +709,6 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     // matrix's second column exactly (pixman's own product, split at the
     // fixed point, changes only in its whole part): each rectangle's first
     // row is asked of pixman, the rest step from it.
-    const bool affine = toMask.matrix[2][0] == 0 && toMask.matrix[2][1] == 0 && toMask.matrix[2][2] == pixman_fixed_1;
     for (int i = 0; i < count; ++i) {
         pixman_vector_t rowStart{};
         for (int y = rects[i].y1; y < rects[i].y2; ++y) {
@@ -404,11 +753,9 @@ bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t&
     }
 
     const AlphaPlane& alpha = alphaPlaneOf(mask, sampled, edges);
-    switch (op) {
-        case BlendOp::Over: drawRows<BlendOp::Over>(target, targetWidth, rows, toMask, alpha, colour); break;
-        case BlendOp::Add: drawRows<BlendOp::Add>(target, targetWidth, rows, toMask, alpha, colour); break;
-        case BlendOp::Erase: drawRows<BlendOp::Erase>(target, targetWidth, rows, toMask, alpha, colour); break;
-    }
+    withBlend(op, [&](auto blend) {
+        drawRows<decltype(blend)::value>(target, targetWidth, rows, toMask, alpha, colour, path);
+    });
     return true;
 }
 

@@ -60,22 +60,75 @@ struct Damage {
     Damage& operator=(const Damage&) = delete;
 };
 
+// Every way of drawing this machine runs (one pixel, four or eight at a
+// time): each must give pixman's pixels.
+std::vector<VectorPath> runnablePaths() {
+    std::vector<VectorPath> paths;
+    for (VectorPath p : {VectorPath::Plain, VectorPath::Sse2, VectorPath::Avx2})
+        if (int(p) <= int(widestVectorPath())) paths.push_back(p);
+    return paths;
+}
+
+struct PathInUse {
+    explicit PathInUse(VectorPath p) { EXPECT_TRUE(useVectorPath(p)); }
+    ~PathInUse() { useVectorPath(widestVectorPath()); }
+};
+
+// A particle's picture: a soft disc (or ring) in a clear surround, with
+// some whole rows and columns clear, as the sparkles and petals are.
+void paintParticle(Texture& mask, std::mt19937& rng) {
+    const double cx = mask.width() / 2.0, cy = mask.height() / 2.0;
+    const double outer = std::max(1.0, std::min(cx, cy) * (0.5 + (rng() % 50) / 100.0));
+    const double inner = rng() % 3 == 0 ? outer * 0.5 : -1;
+    const int clearRow = int(rng() % unsigned(mask.height())), clearColumn = int(rng() % unsigned(mask.width()));
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) {
+            const double r = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            uint32_t a = r >= outer || r < inner ? 0 : uint32_t(std::min(255.0, (outer - r) / outer * 400));
+            if (y == clearRow || x == clearColumn) a = 0;
+            mask.pixels()[size_t(y) * size_t(mask.width()) + size_t(x)] = a << 24 | (a / 2) << 16 | (a / 3) << 8 | a / 4;
+        }
+}
+
 }  // namespace
+
+TEST(MaskedColor, EveryPathThisMachineRunsCanBeChosen) {
+    const std::vector<VectorPath> paths = runnablePaths();
+    EXPECT_EQ(paths.front(), VectorPath::Plain);
+    EXPECT_EQ(vectorPath(), widestVectorPath());
+    for (VectorPath p : paths) {
+        PathInUse use(p);
+        EXPECT_EQ(vectorPath(), p);
+    }
+    EXPECT_EQ(vectorPath(), widestVectorPath());
+    if (widestVectorPath() != VectorPath::Avx2) {
+        EXPECT_FALSE(useVectorPath(VectorPath::Avx2));
+        EXPECT_EQ(vectorPath(), widestVectorPath());
+    }
+}
 
 TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
     std::mt19937 rng(19);
     auto unit = [&rng] { return std::uniform_real_distribution<double>(0, 1)(rng); };
-    constexpr int kW = 48, kH = 40;
-    for (int trial = 0; trial < 600; ++trial) {
+    constexpr int kW = 64, kH = 48;
+    const std::vector<VectorPath> paths = runnablePaths();
+    for (int trial = 0; trial < 900; ++trial) {
         SCOPED_TRACE(trial);
-        // A mask with clear, solid and partial texels, some rows empty.
-        auto mask = make<Texture>(1 + int(rng() % 24), 1 + int(rng() % 24));
-        for (int i = 0; i < mask->width() * mask->height(); ++i) mask->pixels()[i] = randomPremultiplied(rng);
+        // A mask with clear, solid and partial texels; every third one a
+        // particle's picture, clear around its shape.
+        auto mask = make<Texture>(1 + int(rng() % 36), 1 + int(rng() % 36));
+        if (trial % 3 == 2) paintParticle(*mask, rng);
+        else
+            for (int i = 0; i < mask->width() * mask->height(); ++i) mask->pixels()[i] = randomPremultiplied(rng);
 
         // From the box's pixels back to texels: turned (or not, where pixman
         // may take its own path for pictures it covers), squeezed or
         // magnified, at a fractional offset.
-        double turn = trial % 3 == 0 ? 0 : unit() * 6.3, sx = 0.2 + unit() * 3, sy = 0.2 + unit() * 3;
+        // Half not turned (some of them mirrored), the rows of which share
+        // their columns.
+        const bool straight = trial % 4 < 2;
+        double turn = straight ? (rng() % 5 == 0 ? 3.141592653589793 : 0) : unit() * 6.3;
+        double sx = 0.2 + unit() * 3, sy = 0.2 + unit() * 3;
         pixman_f_transform forward;
         pixman_f_transform_init_identity(&forward);
         forward.m[0][0] = std::cos(turn) * sx;
@@ -86,8 +139,10 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
         forward.m[1][2] = unit() * 20 - 5;
         const pixman_transform_t toMask = inverseOf(forward);
 
-        int x0 = int(rng() % 20), y0 = int(rng() % 20);
-        pixman_box32_t box{x0, y0, x0 + 1 + int(rng() % 28), y0 + 1 + int(rng() % 20)};
+        // Some boxes reach the target's right edge, where a row's last
+        // pixels end the target's row.
+        int x0 = int(rng() % 30), y0 = int(rng() % 20);
+        pixman_box32_t box{x0, y0, std::min(kW, x0 + 1 + int(rng() % 40)), y0 + 1 + int(rng() % 28)};
         // Half the calls limited to a few damaged boxes, some inside the
         // picture's middle.
         const Damage damage(rng, trial % 2 == 1, box, kW, kH, 16);
@@ -114,10 +169,16 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
         pixman_image_unref(solid);
         pixman_image_unref(target);
 
-        ASSERT_TRUE(drawThroughMask(actual.data(), kW, damage.region, PixelBox{box.x1, box.y1, box.x2, box.y2}, toMask,
-                                    *mask, colour, op));
-        for (int i = 0; i < kW * kH; ++i)
-            ASSERT_EQ(actual[i], expected[i]) << "pixel " << i % kW << "," << i / kW << " op " << int(op);
+        const std::vector<uint32_t> before = actual;
+        for (VectorPath path : paths) {
+            SCOPED_TRACE(int(path));
+            PathInUse use(path);
+            actual = before;
+            ASSERT_TRUE(drawThroughMask(actual.data(), kW, damage.region, PixelBox{box.x1, box.y1, box.x2, box.y2},
+                                        toMask, *mask, colour, op));
+            for (int i = 0; i < kW * kH; ++i)
+                ASSERT_EQ(actual[i], expected[i]) << "pixel " << i % kW << "," << i / kW << " op " << int(op);
+        }
     }
 }
 
@@ -198,13 +259,19 @@ TEST(MaskedColor, ErasesAsPixmanDoesThroughAPaddedPicture) {
         pixman_image_unref(source);
         pixman_image_unref(target);
 
-        bool done = drawThroughMask(actual.data(), kW, damage.region, PixelBox{box.x1, box.y1, box.x2, box.y2},
-                                    toTexels, *texture, through, BlendOp::Erase, Edges::Extend, &part);
-        // Refused only with nothing drawn; the caller then draws it through pixman.
-        const std::vector<uint32_t>& wanted = done ? expected : before;
+        bool done = false;
+        for (VectorPath path : runnablePaths()) {
+            SCOPED_TRACE(int(path));
+            PathInUse use(path);
+            actual = before;
+            done = drawThroughMask(actual.data(), kW, damage.region, PixelBox{box.x1, box.y1, box.x2, box.y2},
+                                   toTexels, *texture, through, BlendOp::Erase, Edges::Extend, &part);
+            // Refused only with nothing drawn; the caller then draws it through pixman.
+            const std::vector<uint32_t>& wanted = done ? expected : before;
+            for (int i = 0; i < kW * kH; ++i)
+                ASSERT_EQ(actual[i], wanted[i]) << "pixel " << i % kW << "," << i / kW << (done ? "" : " (refused)");
+        }
         drawn += done;
-        for (int i = 0; i < kW * kH; ++i)
-            ASSERT_EQ(actual[i], wanted[i]) << "pixel " << i % kW << "," << i / kW << (done ? "" : " (refused)");
     }
     // Pictures placed this way sample within a texel of their edges: all
     // but the few cut by the target are drawn by hand.

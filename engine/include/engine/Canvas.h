@@ -59,6 +59,17 @@ struct DrawOp {
     // on whole pixels), and for a picture, where its texel (0, 0) lands.
     bool hides = false;
     int landX = 0, landY = 0;
+    // A particle's placement, worked out with its box and kept for its
+    // replays on canvases of the same height and scale as the one that
+    // recorded it: on whole pixels (its texel (0, 0) at `landX`, `landY`),
+    // or sampled through `toTexels`, the transform from its box's pixels
+    // back to texels (16.16 fixed point, as pixman takes it).
+    struct Placed {
+        bool known = false, wholePixels = false;
+        int height = 0;
+        float scale = 0;
+        int32_t toTexels[3][3] = {};
+    } placed;
     // Whether every pixel of `pixels` (inside the box) is drawn opaquely
     // by the call, so that nothing drawn before it shows there.
     bool hidesAll(const PixelBox& pixels) const;

@@ -32,6 +32,16 @@ namespace eng {
 // a call may sample only within a texel of the part; one whose samples
 // reach further is false, with nothing drawn.
 enum class Edges { Clear, Extend };
+
+// How many pixels drawThroughMask works on at once: one, four (SSE2) or
+// eight (AVX2, where the processor has it). Each gives the same pixels;
+// the widest this machine runs is taken unless a narrower one is asked for
+// (so that each can be held to pixman here).
+enum class VectorPath { Plain, Sse2, Avx2 };
+VectorPath widestVectorPath();
+VectorPath vectorPath();
+// False, with the path unchanged, for one this machine does not run.
+bool useVectorPath(VectorPath path);
 bool drawThroughMask(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
                      const pixman_transform_t& toMask, const Texture& mask, const pixman_color_t& colour, BlendOp op,
                      Edges edges = Edges::Clear, const PixelBox* part = nullptr);
