@@ -303,28 +303,52 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
 
 void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
     const int w = frame_->width(), h = frame_->height();
+    const PixelBox all{0, 0, w, h};
     bool whole = !m;
     std::vector<PixelBox> boxes;
+    // Calls that join the backdrop unchanged lie over all that stays in it,
+    // so they are drawn on top of it; where the backdrop changes under them
+    // it is drawn again anyway.
+    std::vector<size_t> joining;
+    // When everything the last frame drew joins, the last frame is the
+    // backdrop but where it changed: one copy.
+    bool fromFrame = false;
     if (m) {
         // The backdrop changes where one of its calls, then or now, is not
-        // matched by one in the same order, and where a call joins or leaves
-        // it.
+        // matched by one in the same order, and where a call leaves it.
         TileMask mask(w, h);
+        double joiningArea = 0;
         for (size_t i = 0; i < count; ++i) {
-            if (!m->kept[i] || size_t(m->matched[i]) >= lastBackdropCalls_) mask.mark(calls[i].box);
-            else if (m->newerPixels[i])
+            if (!m->kept[i]) {
+                mask.mark(calls[i].box);
+                continue;
+            }
+            if (m->newerPixels[i])
                 mask.mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)));
+            if (size_t(m->matched[i]) >= lastBackdropCalls_) {
+                joining.push_back(i);
+                joiningArea += double(calls[i].box.width()) * calls[i].box.height();
+            }
         }
-        for (size_t j = 0; j < lastBackdropCalls_ && j < lastCalls_.size(); ++j)
-            if (!m->lastKept[j] || size_t(m->now[j]) >= count) mask.mark(lastCalls_[j].box);
+        bool allJoin = true;
+        for (size_t j = 0; j < lastCalls_.size(); ++j) {
+            bool leaves = !m->lastKept[j] || size_t(m->now[j]) >= count;
+            allJoin = allJoin && !leaves;
+            if (leaves && j < lastBackdropCalls_) mask.mark(lastCalls_[j].box);
+        }
+        fromFrame = allJoin && !joining.empty() && joiningArea > double(w) * h;
         boxes = mask.boxes(whole);
     }
-    const PixelBox all{0, 0, w, h};
     bool covered = count > 0 && coversOpaquely(calls.front(), all);
     if (whole) {
         if (!covered) backdrop_->clear(kBackground);
         for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
-    } else if (!boxes.empty()) {
+        return;
+    }
+    if (fromFrame) backdrop_->copyFrom(*frame_, {all});
+    else
+        for (size_t i : joining) backdrop_->replay(calls[i]);
+    if (!boxes.empty()) {
         backdrop_->limitTo(&boxes);
         if (!covered)
             for (const PixelBox& b : boxes) backdrop_->fill(b, kBackground);
