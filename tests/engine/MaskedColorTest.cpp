@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "Pixels.h"
 #include "engine/Canvas.h"
 #include "engine/MaskedColor.h"
 #include "engine/Ref.h"
@@ -16,13 +17,6 @@
 using namespace eng;
 
 namespace {
-
-uint32_t randomPremultiplied(std::mt19937& rng) {
-    uint32_t a = rng() % 4 == 0 ? 255 : rng() % 4 == 0 ? 0 : rng() % 256;
-    uint32_t p = a << 24;
-    for (int shift : {16, 8, 0}) p |= (a ? rng() % (a + 1) : 0) << shift;
-    return p;
-}
 
 pixman_op_t pixmanOpOf(BlendOp op) {
     return op == BlendOp::Add ? PIXMAN_OP_ADD : op == BlendOp::Erase ? PIXMAN_OP_OUT_REVERSE : PIXMAN_OP_OVER;

@@ -10,18 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Pixels.h"
 #include "engine/ShiftedPicture.h"
 
 using namespace eng;
 
 namespace {
-
-uint32_t randomPremultiplied(std::mt19937& rng) {
-    uint32_t a = rng() % 4 == 0 ? 255 : rng() % 5 == 0 ? 0 : rng() % 256;
-    uint32_t p = a << 24;
-    for (int shift : {16, 8, 0}) p |= (a ? rng() % (a + 1) : 0) << shift;
-    return p;
-}
 
 pixman_transform_t moveBy(pixman_fixed_t x, pixman_fixed_t y) {
     pixman_transform_t t;

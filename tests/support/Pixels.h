@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "engine/Canvas.h"
@@ -26,6 +27,15 @@ inline Rgba unpack(uint32_t p) { return {int((p >> 16) & 0xff), int((p >> 8) & 0
 
 inline uint32_t pack(Rgba c) {
     return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+}
+
+// A random premultiplied pixel: opaque and clear ones often, as pictures
+// have them.
+inline uint32_t randomPremultiplied(std::mt19937& rng) {
+    uint32_t a = rng() % 4 == 0 ? 255 : rng() % 4 == 0 ? 0 : rng() % 256;
+    uint32_t p = a << 24;
+    for (int shift : {16, 8, 0}) p |= (a ? rng() % (a + 1) : 0) << shift;
+    return p;
 }
 
 // Premultiplied values may differ by one from rounding.
