@@ -477,6 +477,51 @@ TEST_F(DamageTest, CallsJoiningTheBackdropEqualAWholeRedraw) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A frame-sized layer that starts changing leaves the backdrop without it
+// being drawn again whole: what lay under the layer is brought up to date
+// only where a frame needs it, and every frame still equals a whole redraw.
+TEST_F(DamageTest, LayerLeavingTheBackdropRedrawsOnlyWhereNeeded) {
+    auto scene = sceneWithBackground();
+    auto low = spriteAt(ramp(20, 16, 200), 30, 30);
+    scene->addChild(low, 1);
+    auto veil = spriteAt(ramp(kW + 40, kH + 40, 90), kW / 2.0f, kH / 2.0f);
+    veil->setOpacity(150);
+    scene->addChild(veil, 2);
+    auto dot = spriteAt(ramp(8, 8, 20), 120, 90);
+    scene->addChild(dot, 3);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropCalls(), 4u);
+
+    // The veil's picture changes in a few texels, frame after frame: from
+    // the second frame on it keeps changing and leaves the backdrop.
+    long mostRedrawn = 0;
+    for (int i = 0; i < 12; ++i) {
+        Texture& t = *static_cast<Sprite*>(veil.get())->getTexture();
+        t.pixels()[size_t(100 + i)] = 0xff000000u | uint32_t(i * 20);
+        t.touch({100 + i, 0, 101 + i, 1});
+        frames(1);
+        renderer.drawFrame(scene);
+        if (i > 0) mostRedrawn = std::max(mostRedrawn, renderer.lastBackdropRedrawnPixels());
+    }
+    EXPECT_EQ(renderer.lastBackdropCalls(), 2u) << "the background and the low picture";
+    EXPECT_LT(mostRedrawn, long(kW) * kH / 4) << "never drawn again whole";
+
+    // A whole redraw needs all of it: brought up to date there.
+    veil->setPosition(kW / 2.0f + 7, kH / 2.0f);
+    frames(1);
+    renderer.drawFrame(scene);
+    low->setPosition(34, 30);
+    for (int i = 0; i < 5; ++i) {
+        frames(1);
+        renderer.drawFrame(scene);
+    }
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // The same, with the director's scale of a frame twice the design size.
 TEST_F(DamageTest, ScaledFrameEqualsAWholeRedraw) {
     director().setDesignResolutionSize(kW / 2.0f, kH / 2.0f, ResolutionPolicy::FixedWidth);
