@@ -131,6 +131,11 @@ public:
         return by;
     }
 
+    // The share of the frame's tiles marked.
+    double markedShare() const {
+        return double(std::count(tiles_.begin(), tiles_.end(), uint8_t(1))) / double(tiles_.size());
+    }
+
     // Each patch of touching tiles becomes its bounding box, and boxes that
     // overlap merge: a few large boxes clip every call far faster than many
     // small ones, and redrawing a pixel that did not change is harmless.
@@ -361,8 +366,9 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     }
     // Calls that join the backdrop unchanged lie over all that stays in it,
     // so they are drawn on top of it; where the backdrop changes under them
-    // it is drawn again anyway. When they cover more than the frame, the
-    // backdrop is the last frame but where it changed.
+    // it is drawn again anyway. Or the backdrop is taken from the last
+    // frame, but where that drew what it does not hold now, when that costs
+    // less (a copy counts as a quarter of drawing each pixel).
     std::vector<size_t> joining;
     double joiningArea = 0;
     for (size_t i = 0; i < count; ++i)
@@ -370,29 +376,38 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
             joining.push_back(i);
             joiningArea += double(calls[i].box.width()) * calls[i].box.height();
         }
-    const bool fromFrame = joiningArea > double(w) * h;
-    if (fromFrame) {
-        backdrop_->copyFrom(*frame_, {all});
-        backdropRedrawn_ += long(w) * h;
-        std::fill(staleTiles_.begin(), staleTiles_.end(), uint8_t(0));
-    }
     // The backdrop changes where one of its calls, then or now, is not
     // matched by one in the same order. Where one it held (or the last frame
     // drew, for a backdrop taken from it) is no longer among its calls, it
     // is out of date, and drawn again only once a frame needs it there: a
     // frame-sized layer leaving it costs nothing until the frame changes
     // under it.
-    TileMask mask(w, h);
+    TileMask onBackdrop(w, h), onFrame(w, h);
     for (size_t i = 0; i < count; ++i) {
-        if (!m->kept[i]) mask.mark(calls[i].box);
+        PixelBox changed;
+        if (!m->kept[i]) changed = calls[i].box;
         else if (m->newerPixels[i])
-            mask.mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)));
+            changed = frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion));
+        onBackdrop.mark(changed);
+        onFrame.mark(changed);
+    }
+    for (size_t j = 0; j < lastCalls_.size(); ++j)
+        if (!m->lastKept[j]) {
+            onFrame.mark(lastCalls_[j].box);
+            if (j < lastBackdropCalls_) onBackdrop.mark(lastCalls_[j].box);
+        }
+    const double frame = double(w) * h;
+    const bool fromFrame = !joining.empty() && 0.25 * frame + onFrame.markedShare() * frame <
+                                                  joiningArea + onBackdrop.markedShare() * frame;
+    TileMask& mask = fromFrame ? onFrame : onBackdrop;
+    if (fromFrame) {
+        backdrop_->copyFrom(*frame_, {all});
+        backdropRedrawn_ += long(w) * h;
+        std::fill(staleTiles_.begin(), staleTiles_.end(), uint8_t(0));
     }
     const size_t held = fromFrame ? lastCalls_.size() : std::min(lastBackdropCalls_, lastCalls_.size());
-    for (size_t j = 0; j < held; ++j) {
-        if (!m->lastKept[j]) mask.mark(lastCalls_[j].box);
-        else if (size_t(m->now[j]) >= count) markStale(lastCalls_[j].box);
-    }
+    for (size_t j = 0; j < held; ++j)
+        if (m->lastKept[j] && size_t(m->now[j]) >= count) markStale(lastCalls_[j].box);
     if (!fromFrame)
         for (size_t i : joining) {
             backdrop_->replay(calls[i]);
