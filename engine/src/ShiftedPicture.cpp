@@ -149,9 +149,12 @@ __attribute__((target("avx2"))) void acrossAvx2(const uint16_t* blends, int coun
     acrossSse2(blends + size_t(i) * 4, count - i, left, right, out + i, replace, opacity);
 }
 
+// WEDDING_NO_AVX2 set to anything takes the SSE2 path, so that it can be
+// held to pixman on a machine that has AVX2 too.
 bool haveAvx2() {
     static const bool have = [] {
-        if (const char* off = std::getenv("WEDDING_NO_AVX2")) return *off == 0;
+        const char* off = std::getenv("WEDDING_NO_AVX2");
+        if (off && *off) return false;
         return bool(__builtin_cpu_supports("avx2"));
     }();
     return have;
