@@ -11,6 +11,7 @@
 
 #include "engine/BlockOver.h"
 #include "engine/MaskedColor.h"
+#include "engine/ShiftedPicture.h"
 #include "engine/Sprite.h"
 
 namespace eng {
@@ -915,6 +916,20 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
                      where.whole.y0 + where.shiftY, faded ? uint32_t(channel16(d.alpha) >> 8) : 255u);
         return true;
     };
+    if (where.kind == Placement::Kind::Scale && d.op == BlendOp::Over) {
+        // Moved by a fraction of a pixel only: every pixel takes the same
+        // weights.
+        bool replace = !(d.alpha < 1) && !picture->path().empty() && picture->isOpaque();
+        pixman_region32_t region;
+        pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                                  unsigned(where.box.height()));
+        if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
+        const uint32_t* first = picture->pixels() + size_t(part.y0) * size_t(picture->width()) + size_t(part.x0);
+        bool drawn = drawShiftedPicture(texture_->pixels(), width_, region, where.box, where.transform, first,
+                                        picture->width(), part.w, part.h, replace, uint8_t(opacity.alpha >> 8));
+        pixman_region32_fini(&region);
+        if (drawn) return true;
+    }
     if (where.shifted && where.kind == Placement::Kind::Scale && !(d.alpha < 1)) {
         // Scaled, at full opacity: from its kept copy once it has one.
         if (Resampled scaled = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where)) {

@@ -131,6 +131,11 @@ public:
         return by;
     }
 
+    // The share of the frame's tiles marked.
+    double markedShare() const {
+        return double(std::count(tiles_.begin(), tiles_.end(), uint8_t(1))) / double(tiles_.size());
+    }
+
     // The marked tiles as boxes: each row's runs of them, a run grown down
     // over the rows below that have the same run. Only marked tiles are
     // redrawn: the layers over a scattering of particles are drawn again
@@ -291,36 +296,117 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
     return settled;
 }
 
-void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
-    const int w = frame_->width(), h = frame_->height();
-    bool whole = !m;
-    std::vector<PixelBox> boxes;
-    if (m) {
-        // The backdrop changes where one of its calls, then or now, is not
-        // matched by one in the same order, and where a call joins or leaves
-        // it.
-        TileMask mask(w, h);
-        for (size_t i = 0; i < count; ++i) {
-            if (!m->kept[i] || size_t(m->matched[i]) >= lastBackdropCalls_) mask.mark(calls[i].box);
-            else if (m->newerPixels[i])
-                mask.mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)));
-        }
-        for (size_t j = 0; j < lastBackdropCalls_ && j < lastCalls_.size(); ++j)
-            if (!m->lastKept[j] || size_t(m->now[j]) >= count) mask.mark(lastCalls_[j].box);
-        boxes = mask.boxes(whole);
-    }
-    const PixelBox all{0, 0, w, h};
-    bool covered = count > 0 && coversOpaquely(calls.front(), all);
-    if (whole) {
+void SoftwareRenderer::markStale(const PixelBox& b) {
+    const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
+    const int x0 = std::max(b.x0, 0) / kTile, y0 = std::max(b.y0, 0) / kTile;
+    const int x1 = (std::min(b.x1, w) + kTile - 1) / kTile, y1 = (std::min(b.y1, h) + kTile - 1) / kTile;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) staleTiles_[size_t(y) * size_t(columns) + size_t(x)] = 1;
+}
+
+void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
+    const PixelBox all{0, 0, frame_->width(), frame_->height()};
+    const bool covered = count > 0 && coversOpaquely(calls.front(), all);
+    const int columns = (all.x1 + kTile - 1) / kTile;
+    for (const PixelBox& b : boxes) backdropRedrawn_ += long(b.width()) * b.height();
+    if (boxes.size() == 1 && boxes.front() == all) {
         if (!covered) backdrop_->clear(kBackground);
         for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
-    } else if (!boxes.empty()) {
-        backdrop_->limitTo(&boxes);
-        if (!covered)
-            for (const PixelBox& b : boxes) backdrop_->fill(b, kBackground);
-        for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
-        backdrop_->limitTo(nullptr);
+        std::fill(staleTiles_.begin(), staleTiles_.end(), uint8_t(0));
+        return;
     }
+    backdrop_->limitTo(&boxes);
+    if (!covered)
+        for (const PixelBox& b : boxes) backdrop_->fill(b, kBackground);
+    for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
+    backdrop_->limitTo(nullptr);
+    // The boxes are whole tiles (those at the frame's edge end there).
+    for (const PixelBox& b : boxes)
+        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
+            std::fill(staleTiles_.begin() + y * columns + b.x0 / kTile,
+                      staleTiles_.begin() + y * columns + (b.x1 + kTile - 1) / kTile, uint8_t(0));
+}
+
+void SoftwareRenderer::refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
+    const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
+    TileMask stale(w, h);
+    bool any = false;
+    for (const PixelBox& b : boxes)
+        for (int y = std::max(b.y0, 0) / kTile; y < (std::min(b.y1, h) + kTile - 1) / kTile; ++y)
+            for (int x = std::max(b.x0, 0) / kTile; x < (std::min(b.x1, w) + kTile - 1) / kTile; ++x)
+                if (staleTiles_[size_t(y) * size_t(columns) + size_t(x)]) {
+                    stale.mark({x * kTile, y * kTile, (x + 1) * kTile, (y + 1) * kTile});
+                    any = true;
+                }
+    if (!any) return;
+    bool whole = false;
+    std::vector<PixelBox> refresh = stale.boxes(whole);
+    if (whole) refresh.assign(1, {0, 0, w, h});
+    redrawBackdrop(calls, count, refresh);
+}
+
+void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
+    const int w = frame_->width(), h = frame_->height();
+    const PixelBox all{0, 0, w, h};
+    const size_t tiles = size_t((w + kTile - 1) / kTile) * size_t((h + kTile - 1) / kTile);
+    if (staleTiles_.size() != tiles) staleTiles_.assign(tiles, 1);
+    if (!m) {
+        redrawBackdrop(calls, count, {all});
+        return;
+    }
+    // Calls that join the backdrop unchanged lie over all that stays in it,
+    // so they are drawn on top of it; where the backdrop changes under them
+    // it is drawn again anyway. Or the backdrop is taken from the last
+    // frame, but where that drew what it does not hold now, when that costs
+    // less (a copy counts as a quarter of drawing each pixel).
+    std::vector<size_t> joining;
+    double joiningArea = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (m->kept[i] && size_t(m->matched[i]) >= lastBackdropCalls_) {
+            joining.push_back(i);
+            joiningArea += double(calls[i].box.width()) * calls[i].box.height();
+        }
+    // The backdrop changes where one of its calls, then or now, is not
+    // matched by one in the same order. Where one it held (or the last frame
+    // drew, for a backdrop taken from it) is no longer among its calls, it
+    // is out of date, and drawn again only once a frame needs it there: a
+    // frame-sized layer leaving it costs nothing until the frame changes
+    // under it.
+    TileMask onBackdrop(w, h), onFrame(w, h);
+    for (size_t i = 0; i < count; ++i) {
+        PixelBox changed;
+        if (!m->kept[i]) changed = calls[i].box;
+        else if (m->newerPixels[i])
+            changed = frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion));
+        onBackdrop.mark(changed);
+        onFrame.mark(changed);
+    }
+    for (size_t j = 0; j < lastCalls_.size(); ++j)
+        if (!m->lastKept[j]) {
+            onFrame.mark(lastCalls_[j].box);
+            if (j < lastBackdropCalls_) onBackdrop.mark(lastCalls_[j].box);
+        }
+    const double frame = double(w) * h;
+    const bool fromFrame = !joining.empty() && 0.25 * frame + onFrame.markedShare() * frame <
+                                                  joiningArea + onBackdrop.markedShare() * frame;
+    TileMask& mask = fromFrame ? onFrame : onBackdrop;
+    if (fromFrame) {
+        backdrop_->copyFrom(*frame_, {all});
+        backdropRedrawn_ += long(w) * h;
+        std::fill(staleTiles_.begin(), staleTiles_.end(), uint8_t(0));
+    }
+    const size_t held = fromFrame ? lastCalls_.size() : std::min(lastBackdropCalls_, lastCalls_.size());
+    for (size_t j = 0; j < held; ++j)
+        if (m->lastKept[j] && size_t(m->now[j]) >= count) markStale(lastCalls_[j].box);
+    if (!fromFrame)
+        for (size_t i : joining) {
+            backdrop_->replay(calls[i]);
+            backdropRedrawn_ += long(calls[i].box.width()) * calls[i].box.height();
+        }
+    bool whole = false;
+    std::vector<PixelBox> boxes = mask.boxes(whole);
+    if (whole) boxes.assign(1, all);
+    if (!boxes.empty()) redrawBackdrop(calls, count, boxes);
 }
 
 void SoftwareRenderer::drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls) {
@@ -341,6 +427,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
     }
     releaseUnusedTintedCopies();
     ++frameIndex_;
+    backdropRedrawn_ = 0;
 
     std::vector<DrawOp> calls;
     calls.reserve(lastCalls_.size() + 16);
@@ -401,7 +488,10 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         if (changed_) {
             // A backdrop of no calls holds only the background: filled
             // straight, or not at all under an opaque first picture.
-            if (settled > 0) frame_->copyFrom(*backdrop_, boxes);
+            if (settled > 0) {
+                refreshBackdrop(calls, settled, boxes);
+                frame_->copyFrom(*backdrop_, boxes);
+            }
             else if (calls.empty() || !coversOpaquely(calls.front(), all))
                 for (const PixelBox& b : boxes) frame_->fill(b, kBackground);
             if (!whole) frame_->limitTo(&boxes);

@@ -436,6 +436,92 @@ TEST_F(DamageTest, StillCallsUnderWhatKeepsChangingComeFromTheBackdrop) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// Calls that stop changing join the backdrop on top of what it holds, and
+// when all the last frame drew joins, the backdrop is taken from the last
+// frame: still equal to a whole redraw, with the backdrop changing under
+// them in the very frames they join.
+TEST_F(DamageTest, CallsJoiningTheBackdropEqualAWholeRedraw) {
+    auto scene = sceneWithBackground();
+    auto low = spriteAt(ramp(24, 20, 200), 40, 40);
+    scene->addChild(low, 1);
+    // Larger than the frame and see-through, moved by fractions of a pixel.
+    auto veil = spriteAt(ramp(kW + 40, kH + 40, 90), kW / 2.0f, kH / 2.0f);
+    veil->setOpacity(150);
+    scene->addChild(veil, 2);
+    auto high = spriteAt(ramp(30, 20, 20), 100, 80);
+    scene->addChild(high, 3);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    size_t biggestJoin = 0, lastBackdrop = 0;
+    for (int i = 0; i < 200; ++i) {
+        // The veil stops last: it and all above it join at once.
+        if (i < 12) high->setPosition(100 - 1.5f * float(i), 80);
+        if (i < 25) veil->setPosition(kW / 2.0f + 0.3f * float(i), kH / 2.0f - 0.45f * float(i));
+        // The high picture leaves and joins again, with single changes
+        // low down around the frame it joins.
+        if (i >= 70 && i < 80) high->setPosition(70 + 2.5f * float(i - 70), 80);
+        if (i == 106 || i == 108 || i == 110 || i == 112)
+            static_cast<Sprite*>(low.get())->setTexture(ramp(24, 20, uint8_t(30 * i)));
+        // Moved far across: the frame shows the backdrop wherever it passed.
+        if (i >= 125 && i < 135) high->setPosition(20 + 12 * float(i - 125), 100 - 8 * float(i - 125));
+        frames(1);
+        renderer.drawFrame(scene);
+        size_t now = renderer.lastBackdropCalls();
+        if (i > 0 && now > lastBackdrop) biggestJoin = std::max(biggestJoin, now - lastBackdrop);
+        lastBackdrop = now;
+        if (i == 60 || i == 120) EXPECT_EQ(now, 4u) << "frame " << i << ": everything back in the backdrop";
+    }
+    EXPECT_GE(biggestJoin, 2u) << "the veil and the picture over it joined in one frame";
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
+// A frame-sized layer that starts changing leaves the backdrop without it
+// being drawn again whole: what lay under the layer is brought up to date
+// only where a frame needs it, and every frame still equals a whole redraw.
+TEST_F(DamageTest, LayerLeavingTheBackdropRedrawsOnlyWhereNeeded) {
+    auto scene = sceneWithBackground();
+    auto low = spriteAt(ramp(20, 16, 200), 30, 30);
+    scene->addChild(low, 1);
+    auto veil = spriteAt(ramp(kW + 40, kH + 40, 90), kW / 2.0f, kH / 2.0f);
+    veil->setOpacity(150);
+    scene->addChild(veil, 2);
+    auto dot = spriteAt(ramp(8, 8, 20), 120, 90);
+    scene->addChild(dot, 3);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropCalls(), 4u);
+
+    // The veil's picture changes in a few texels, frame after frame: from
+    // the second frame on it keeps changing and leaves the backdrop.
+    long mostRedrawn = 0;
+    for (int i = 0; i < 12; ++i) {
+        Texture& t = *static_cast<Sprite*>(veil.get())->getTexture();
+        t.pixels()[size_t(100 + i)] = 0xff000000u | uint32_t(i * 20);
+        t.touch({100 + i, 0, 101 + i, 1});
+        frames(1);
+        renderer.drawFrame(scene);
+        if (i > 0) mostRedrawn = std::max(mostRedrawn, renderer.lastBackdropRedrawnPixels());
+    }
+    EXPECT_EQ(renderer.lastBackdropCalls(), 2u) << "the background and the low picture";
+    EXPECT_LT(mostRedrawn, long(kW) * kH / 4) << "never drawn again whole";
+
+    // A whole redraw needs all of it: brought up to date there.
+    veil->setPosition(kW / 2.0f + 7, kH / 2.0f);
+    frames(1);
+    renderer.drawFrame(scene);
+    low->setPosition(34, 30);
+    for (int i = 0; i < 5; ++i) {
+        frames(1);
+        renderer.drawFrame(scene);
+    }
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // The same, with the director's scale of a frame twice the design size.
 TEST_F(DamageTest, ScaledFrameEqualsAWholeRedraw) {
     director().setDesignResolutionSize(kW / 2.0f, kH / 2.0f, ResolutionPolicy::FixedWidth);

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "Pixels.h"
 #include "engine/Canvas.h"
 #include "engine/MaskedColor.h"
 #include "engine/Ref.h"

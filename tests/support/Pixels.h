@@ -29,6 +29,15 @@ inline uint32_t pack(Rgba c) {
     return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
 }
 
+// A random premultiplied pixel: opaque and clear ones often, as pictures
+// have them.
+inline uint32_t randomPremultiplied(std::mt19937& rng) {
+    uint32_t a = rng() % 4 == 0 ? 255 : rng() % 4 == 0 ? 0 : rng() % 256;
+    uint32_t p = a << 24;
+    for (int shift : {16, 8, 0}) p |= (a ? rng() % (a + 1) : 0) << shift;
+    return p;
+}
+
 // Premultiplied values may differ by one from rounding.
 inline ::testing::AssertionResult near(Rgba actual, Rgba expected) {
     auto off = [](int x, int y) { return std::abs(x - y) > 1; };
@@ -60,13 +69,4 @@ inline std::vector<uint8_t> straightBytes(const std::vector<Rgba>& pixels) {
     bytes.reserve(pixels.size() * 4);
     for (Rgba p : pixels) bytes.insert(bytes.end(), {uint8_t(p.r), uint8_t(p.g), uint8_t(p.b), uint8_t(p.a)});
     return bytes;
-}
-
-// A random premultiplied pixel (no channel above its alpha), often wholly
-// opaque or clear.
-inline uint32_t randomPremultiplied(std::mt19937& rng) {
-    uint32_t a = rng() % 4 == 0 ? 255 : rng() % 4 == 0 ? 0 : rng() % 256;
-    uint32_t p = a << 24;
-    for (int shift : {16, 8, 0}) p |= (a ? rng() % (a + 1) : 0) << shift;
-    return p;
 }

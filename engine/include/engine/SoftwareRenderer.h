@@ -50,6 +50,8 @@ public:
     int mismatchedFrames() const { return mismatches_; }
     // How many of the last frame's calls were drawn from the backdrop.
     size_t lastBackdropCalls() const { return backdropCalls_; }
+    // Pixels of the backdrop the last frame drew or copied again.
+    long lastBackdropRedrawnPixels() const { return backdropRedrawn_; }
 
     // Draws `node` and its subtree, `parent` being what its parent is drawn
     // with. A hidden node and its subtree draw nothing, and so does the
@@ -76,6 +78,12 @@ private:
     size_t settledCalls(const std::vector<DrawOp>& calls, const Matching& m);
     // Brings the backdrop to this frame's first `count` calls.
     void updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count);
+    // Draws the backdrop's `count` calls again in `boxes` (whole tiles),
+    // which are then up to date.
+    void redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);
+    // Brings the backdrop up to date where `boxes` need it.
+    void refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);
+    void markStale(const PixelBox& b);
     void drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls);
     void check(Scene* scene);
 
@@ -87,6 +95,9 @@ private:
 
     std::unique_ptr<Canvas> frame_;
     std::unique_ptr<Canvas> backdrop_;
+    // Per tile of the backdrop, 1 where it is out of date: drawn again only
+    // when a frame copies from it there.
+    std::vector<uint8_t> staleTiles_;
     std::unique_ptr<Canvas> checkFrame_;
     std::vector<DrawOp> lastCalls_;
     std::vector<size_t> lastHashes_;  // each of the last frame's calls' `hash()`
@@ -103,6 +114,7 @@ private:
     bool checking_ = false;
     bool changed_ = false;
     long redrawn_ = 0;
+    long backdropRedrawn_ = 0;
     int mismatches_ = 0;
 };
 

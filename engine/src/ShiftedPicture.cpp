@@ -1,0 +1,238 @@
+#include "engine/ShiftedPicture.h"
+
+#include <immintrin.h>
+
+#include <cstdlib>
+
+#include <algorithm>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+// pixman's seven-bit bilinear weights.
+constexpr int kWeightBits = 7, kWeightOne = 1 << kWeightBits;
+
+// x * y / 255 rounded as pixman does, for 8-bit x and y.
+inline uint32_t times(uint32_t x, uint32_t y) {
+    uint32_t t = x * y + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+// The same for eight 16-bit lanes.
+inline __m128i times(__m128i x, __m128i y) {
+    return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+}
+
+// One pixel from its two texels' row blends (each channel times 128 in
+// all), then faded and put over or in place of `under`.
+inline uint32_t blendPixel(const uint16_t* left, const uint16_t* right, int leftWeight, int rightWeight,
+                           uint32_t under, bool replace, uint32_t opacity) {
+    uint32_t s[4], out = 0;
+    for (int c = 0; c < 4; ++c) {
+        s[c] = (uint32_t(left[c]) * uint32_t(leftWeight) + uint32_t(right[c]) * uint32_t(rightWeight)) >> (2 * kWeightBits);
+        if (opacity != 255) s[c] = times(s[c], opacity);
+    }
+    for (int c = 0; c < 4; ++c) {
+        uint32_t v = s[c];
+        if (!replace) v = std::min<uint32_t>(255, v + times((under >> (8 * c)) & 0xff, 255 - s[3]));
+        out |= v << (8 * c);
+    }
+    return out;
+}
+
+
+// Each of `count` texels' two rows blended: channel by channel, upper times
+// its weight plus lower times its own (at most 255 x 128).
+void blendRowsScalar(const uint32_t* upper, const uint32_t* lower, int from, int count, int up, int down,
+                     uint16_t* blends) {
+    for (int k = from; k < count; ++k)
+        for (int c = 0; c < 4; ++c)
+            blends[size_t(k) * 4 + size_t(c)] = uint16_t(((upper[k] >> (8 * c)) & 0xff) * uint32_t(up) +
+                                                         ((lower[k] >> (8 * c)) & 0xff) * uint32_t(down));
+}
+
+// Pixels `from` to `count` from the blends of their texels and the next.
+void acrossScalar(const uint16_t* blends, int from, int count, int left, int right, uint32_t* out, bool replace,
+                  uint32_t opacity) {
+    for (int i = from; i < count; ++i)
+        out[i] = blendPixel(&blends[size_t(i) * 4], &blends[size_t(i + 1) * 4], left, right, out[i], replace, opacity);
+}
+
+// Faded, then over or in place of `under`: eight 16-bit channels (two
+// pixels) of each.
+inline __m128i composite(__m128i s, __m128i under, bool replace, uint8_t opacity) {
+    if (opacity != 255) s = times(s, _mm_set1_epi16(short(opacity)));
+    if (replace) return s;
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    under = times(under, _mm_xor_si128(alpha, _mm_set1_epi16(0xff)));
+    return _mm_adds_epu8(s, under);  // no channel passes 255: a sum of 8-bit values in 16-bit lanes
+}
+
+void blendRowsSse2(const uint32_t* upper, const uint32_t* lower, int count, int upperWeight, int lowerWeight,
+                   uint16_t* blends) {
+    const __m128i zero = _mm_setzero_si128(), up = _mm_set1_epi16(short(upperWeight)),
+                  down = _mm_set1_epi16(short(lowerWeight));
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + k)), zero);
+        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + k)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blends + size_t(k) * 4),
+                         _mm_add_epi16(_mm_mullo_epi16(a, up), _mm_mullo_epi16(b, down)));
+    }
+    blendRowsScalar(upper, lower, k, count, upperWeight, lowerWeight, blends);
+}
+
+void acrossSse2(const uint16_t* blends, int count, int left, int right, uint32_t* out, bool replace, uint8_t opacity) {
+    const __m128i weights = _mm_set_epi16(short(right), short(left), short(right), short(left), short(right),
+                                          short(left), short(right), short(left));
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blends + size_t(i) * 4));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blends + size_t(i + 1) * 4));
+        __m128i first = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights), 2 * kWeightBits);
+        __m128i second = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights), 2 * kWeightBits);
+        __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), zero);
+        __m128i s = composite(_mm_packs_epi32(first, second), under, replace, opacity);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(s, zero));
+    }
+    acrossScalar(blends, i, count, left, right, out, replace, opacity);
+}
+
+// The same four texels or pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) inline __m256i times256(__m256i x, __m256i y) {
+    return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x101));
+}
+
+__attribute__((target("avx2"))) void blendRowsAvx2(const uint32_t* upper, const uint32_t* lower, int count,
+                                                   int upperWeight, int lowerWeight, uint16_t* blends) {
+    const __m256i up = _mm256_set1_epi16(short(upperWeight)), down = _mm256_set1_epi16(short(lowerWeight));
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + k)));
+        __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blends + size_t(k) * 4),
+                            _mm256_add_epi16(_mm256_mullo_epi16(a, up), _mm256_mullo_epi16(b, down)));
+    }
+    // Left dirty, the registers' upper halves slow down every SSE
+    // instruction after (pixman's, the particles'): cleared before going on.
+    _mm256_zeroupper();
+    blendRowsScalar(upper, lower, k, count, upperWeight, lowerWeight, blends);
+}
+
+__attribute__((target("avx2"))) void acrossAvx2(const uint16_t* blends, int count, int left, int right, uint32_t* out,
+                                                bool replace, uint8_t opacity) {
+    const __m256i weights = _mm256_set1_epi32(int(uint32_t(right) << 16 | uint32_t(left)));
+    const __m256i fade = _mm256_set1_epi16(short(opacity)), full = _mm256_set1_epi16(0xff);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Lanes of 128 bits: pixels i, i + 1 in the low one, i + 2, i + 3 in the high one.
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blends + size_t(i) * 4));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blends + size_t(i + 1) * 4));
+        __m256i first = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights), 2 * kWeightBits);
+        __m256i second = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights), 2 * kWeightBits);
+        __m256i s = _mm256_packs_epi32(first, second);
+        if (opacity != 255) s = times256(s, fade);
+        if (!replace) {
+            __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
+            // cvtepu8 puts pixels i, i + 1 low and i + 2, i + 3 high: as `s`.
+            s = _mm256_adds_epu8(s, times256(under, _mm256_xor_si256(alpha, full)));
+        }
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    _mm256_zeroupper();
+    acrossSse2(blends + size_t(i) * 4, count - i, left, right, out + i, replace, opacity);
+}
+
+// WEDDING_NO_AVX2 set to anything takes the SSE2 path, so that it can be
+// held to pixman on a machine that has AVX2 too.
+bool haveAvx2() {
+    static const bool have = [] {
+        const char* off = std::getenv("WEDDING_NO_AVX2");
+        if (off && *off) return false;
+        return bool(__builtin_cpu_supports("avx2"));
+    }();
+    return have;
+}
+
+void blendRows(const uint32_t* upper, const uint32_t* lower, int count, int up, int down, uint16_t* blends) {
+    if (haveAvx2()) blendRowsAvx2(upper, lower, count, up, down, blends);
+    else blendRowsSse2(upper, lower, count, up, down, blends);
+}
+
+void across(const uint16_t* blends, int count, int left, int right, uint32_t* out, bool replace, uint8_t opacity) {
+    if (haveAvx2()) acrossAvx2(blends, count, left, right, out, replace, opacity);
+    else acrossSse2(blends, count, left, right, out, replace, opacity);
+}
+
+}  // namespace
+
+bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
+                        const pixman_transform_t& toTexels, const uint32_t* texels, int stride, int w, int h,
+                        bool replace, uint8_t opacity) {
+    const auto& m = toTexels.matrix;
+    if (m[0][0] != pixman_fixed_1 || m[1][1] != pixman_fixed_1 || m[0][1] != 0 || m[1][0] != 0 || m[2][0] != 0 ||
+        m[2][1] != 0 || m[2][2] != pixman_fixed_1 || w <= 0 || h <= 0)
+        return false;
+    // pixman samples pixel i (from the box's left) at texel i + half, moved
+    // by the transform, less half: i + the move, in 16.16. Far moves would
+    // leave the range it steps in.
+    const int64_t limit = int64_t(1) << 30;
+    const pixman_fixed_t moveX = m[0][2], moveY = m[1][2];
+    if (int64_t(box.width()) * pixman_fixed_1 + std::abs(int64_t(moveX)) >= limit ||
+        int64_t(box.height()) * pixman_fixed_1 + std::abs(int64_t(moveY)) >= limit)
+        return false;
+    const int rightWeight = (moveX >> (16 - kWeightBits)) & (kWeightOne - 1), leftWeight = kWeightOne - rightWeight;
+    const int firstColumn = moveX >> 16;  // the left texel of the box's first pixel
+
+    int count = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+    std::vector<uint16_t> blends;  // per texel of a row: its four channels blended down, times 128
+    std::vector<uint32_t> top, bottom;
+    for (int r = 0; r < count; ++r) {
+        const int x0 = std::max(rects[r].x1, box.x0), x1 = std::min(rects[r].x2, box.x1);
+        const int y0 = std::max(rects[r].y1, box.y0), y1 = std::min(rects[r].y2, box.y1);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const int n = x1 - x0;
+        // Texels n + 1 across (each pixel takes its own and the next), and
+        // one more so that pairs of pixels read whole.
+        const int c0 = firstColumn + (x0 - box.x0);
+        const bool inside = c0 >= 0 && c0 + n < w;
+        blends.resize(size_t(n + 2) * 4);
+        if (!inside) {
+            top.resize(size_t(n + 1));
+            bottom.resize(size_t(n + 1));
+        }
+        for (int y = y0; y < y1; ++y) {
+            const pixman_fixed_t at = pixman_fixed_t((y - box.y0) * pixman_fixed_1) + moveY;
+            const int row = at >> 16;
+            const int lowerWeight = (at >> (16 - kWeightBits)) & (kWeightOne - 1), upperWeight = kWeightOne - lowerWeight;
+            const uint32_t* upper = texels + size_t(std::clamp(row, 0, h - 1)) * size_t(stride);
+            const uint32_t* lower = texels + size_t(std::clamp(row + 1, 0, h - 1)) * size_t(stride);
+            if (!inside) {
+                for (int k = 0; k <= n; ++k) {
+                    int column = std::clamp(c0 + k, 0, w - 1);
+                    top[size_t(k)] = upper[column];
+                    bottom[size_t(k)] = lower[column];
+                }
+                upper = top.data();
+                lower = bottom.data();
+            } else {
+                upper += c0;
+                lower += c0;
+            }
+            blendRows(upper, lower, n + 1, upperWeight, lowerWeight, blends.data());
+            std::copy_n(&blends[size_t(n) * 4], 4, &blends[size_t(n + 1) * 4]);
+            across(blends.data(), n, leftWeight, rightWeight, target + size_t(y) * size_t(targetWidth) + size_t(x0),
+                   replace, opacity);
+        }
+    }
+    return true;
+}
+
+}  // namespace eng
