@@ -11,6 +11,7 @@
 
 #include "engine/MaskedColor.h"
 #include "engine/Sprite.h"
+#include "engine/TurnedPicture.h"
 
 namespace eng {
 
@@ -91,16 +92,23 @@ bool near(double v, double target) { return std::fabs(v - target) < 1e-4; }
 
 int nearestEdge(float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -kFar, kFar))) : 0; }
 
+// The corners of a quadrilateral (pixels) from the top-left of `box`, in
+// fixed point; false when out of range.
+bool fixedCornersOf(const Vec2 (&corner)[4], const PixelBox& box, pixman_point_fixed_t (&fixedCorner)[4]) {
+    constexpr float kFixedLimit = 30000;
+    for (int i = 0; i < 4; ++i) {
+        float x = corner[i].x - box.x0, y = corner[i].y - box.y0;
+        if (!(std::fabs(x) < kFixedLimit && std::fabs(y) < kFixedLimit)) return false;
+        fixedCorner[i] = {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
+    }
+    return true;
+}
+
 // An antialiased a8 mask, the size of `box`, of the quadrilateral with
 // these corners (pixels, in order around it); empty when out of range.
 Image coverageOf(const Vec2 (&corner)[4], const PixelBox& box) {
-    constexpr float kFixedLimit = 30000;
     pixman_point_fixed_t fixedCorner[4];
-    for (int i = 0; i < 4; ++i) {
-        float x = corner[i].x - box.x0, y = corner[i].y - box.y0;
-        if (!(std::fabs(x) < kFixedLimit && std::fabs(y) < kFixedLimit)) return Image();
-        fixedCorner[i] = {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
-    }
+    if (!fixedCornersOf(corner, box, fixedCorner)) return Image();
     pixman_triangle_t halves[2] = {{fixedCorner[0], fixedCorner[1], fixedCorner[2]},
                                    {fixedCorner[0], fixedCorner[2], fixedCorner[3]}};
     Image coverage(pixman_image_create_bits(PIXMAN_a8, box.width(), box.height(), nullptr, 0));
@@ -326,9 +334,34 @@ bool sameAffine(const Affine& x, const Affine& y) {
     return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
 }
 
+// A turned picture through its outline, outlined and sampled by hand
+// (pixman's bytes, several times faster than its general path); null
+// where pixman has to draw it.
+std::shared_ptr<Image> makeTurnedByHand(const Texture& picture, int x0, int y0, int w, int h,
+                                        const pixman_point_fixed_t (&corner)[4], const Placement& where) {
+    const int width = where.whole.width(), height = where.whole.height();
+    thread_local std::vector<uint8_t> coverage;
+    thread_local std::vector<CoverageRow> rows;
+    coverage.resize(size_t(width) * size_t(height));
+    if (!outlineCoverage(corner, width, height, coverage.data(), width, rows)) return nullptr;
+    auto out = std::make_shared<Image>(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, 0));
+    if (!out->get()) return nullptr;
+    auto* pixels = reinterpret_cast<uint32_t*>(pixman_image_get_data(out->get()));
+    const int stride = pixman_image_get_stride(out->get()) / 4;
+    if (!sampleThroughCoverage(picture, {x0, y0, x0 + w, y0 + h}, where.transform, coverage.data(), width, rows, pixels,
+                               stride))
+        return nullptr;
+    return out;
+}
+
 // Draws the picture (turned: through its outline) into an image of its
 // own, the size of the placement's whole.
 std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w, int h, const Placement& where) {
+    if (where.kind == Placement::Kind::Turned) {
+        pixman_point_fixed_t corner[4];
+        if (!fixedCornersOf(where.corner, where.whole, corner)) return nullptr;
+        if (auto byHand = makeTurnedByHand(picture, x0, y0, w, h, corner, where)) return byHand;
+    }
     Image src(wrapTexels(picture, x0, y0, w, h));
     if (!src.get()) return nullptr;
     pixman_image_set_transform(src.get(), &where.transform);
