@@ -322,10 +322,11 @@ std::vector<TurnedCopy>& turnedCopies() {
     return copies;
 }
 
-// Scaled pictures drawn once so far (their keys alone), the newest last.
+// Scaled and turned pictures drawn once so far (their keys alone), the
+// newest last.
 constexpr size_t kMaxSeenOnce = 64;
 
-std::vector<TurnedCopy>& scaledSeenOnce() {
+std::vector<TurnedCopy>& seenOnce() {
     static std::vector<TurnedCopy> seen;
     return seen;
 }
@@ -407,25 +408,22 @@ std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture,
             c.lastUse = clock;
             return c.picture;
         }
-    const bool scaled = where.kind == Placement::Kind::Scale;
     const size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
-    // Too large to keep: a turned one is drawn from a copy made for the
-    // frame, a scaled one straight.
-    if (bytes > kMaxTurnedBytes / 4) return scaled ? nullptr : makeTurned(picture, x0, y0, w, h, where);
+    // Too large to keep: drawn straight.
+    if (bytes > kMaxTurnedBytes / 4) return nullptr;
     TurnedCopy entry{source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, nullptr, 0, clock};
-    if (scaled) {
-        // A scaled picture is kept from its second frame unchanged on: one
-        // being zoomed, or stamped once, is drawn straight, only where the
-        // frame is damaged, and takes no kept copy's place.
-        auto& seen = scaledSeenOnce();
-        auto it = std::find_if(seen.begin(), seen.end(), same);
-        if (it == seen.end()) {
-            if (seen.size() >= kMaxSeenOnce) seen.erase(seen.begin());
-            seen.push_back(entry);
-            return nullptr;
-        }
-        seen.erase(it);
+    // A picture is kept from its second frame unchanged on: one being
+    // zoomed or turned (a swinging light, a spinning button), or stamped
+    // once, is drawn straight, only where the frame is damaged, and takes
+    // no kept copy's place.
+    auto& seen = seenOnce();
+    auto it = std::find_if(seen.begin(), seen.end(), same);
+    if (it == seen.end()) {
+        if (seen.size() >= kMaxSeenOnce) seen.erase(seen.begin());
+        seen.push_back(entry);
+        return nullptr;
     }
+    seen.erase(it);
     entry.picture = makeTurned(picture, x0, y0, w, h, where);
     if (!entry.picture) return nullptr;
     entry.bytes = bytes;
@@ -666,6 +664,31 @@ bool eraseThroughAlpha(uint32_t* target, int targetWidth, const pixman_region32_
     return drawn;
 }
 
+// A turned picture drawn straight onto the canvas by hand, where it lands
+// and the damage allows: the pixels its kept copy draws. False, with
+// nothing drawn, where pixman has to draw it.
+bool drawTurnedStraight(uint32_t* target, int targetWidth, const pixman_region32_t* limit, const Texture& picture,
+                        const TexelPart& part, const Placement& where, float alpha, BlendOp op) {
+    pixman_point_fixed_t corner[4];
+    if (!fixedCornersOf(where.corner, where.whole, corner)) return false;
+    const int width = where.whole.width(), height = where.whole.height();
+    thread_local std::vector<uint8_t> coverage;
+    thread_local std::vector<CoverageRow> rows;
+    coverage.resize(size_t(width) * size_t(height));
+    if (!outlineCoverage(corner, width, height, coverage.data(), width, rows)) return false;
+    pixman_region32_t region;
+    pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                              unsigned(where.box.height()));
+    if (limit) pixman_region32_intersect(&region, &region, limit);
+    // The opacity as pixman takes its plain mask: the top byte of its alpha.
+    const uint32_t fade = alpha < 1 ? uint32_t(channel16(alpha) >> 8) : 0xffu;
+    const bool drawn = drawThroughCoverage(picture, {part.x0, part.y0, part.x0 + part.w, part.y0 + part.h},
+                                           where.transform, coverage.data(), width, rows, target, targetWidth, region,
+                                           where.whole.x0 + where.shiftX, where.whole.y0 + where.shiftY, op, fade);
+    pixman_region32_fini(&region);
+    return drawn;
+}
+
 // A texture the caller made on the stack has no count to hold it by; a
 // kept call draws a counted copy of it.
 Ptr<const Texture> holdable(const Texture& t) {
@@ -840,8 +863,13 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         }
     }
     if (where.shifted && where.kind == Placement::Kind::Turned) {
-        // Turned: from its kept copy, with the opacity as a plain mask.
+        // Turned: from its kept copy, with the opacity as a plain mask; until
+        // it has one, straight, or from a copy made for the frame.
         std::shared_ptr<Image> turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
+        if (!turned && drawTurnedStraight(texture_->pixels(), width_, impl_->limited ? &impl_->limit : nullptr,
+                                          *picture, part, where, d.alpha, d.op))
+            return true;
+        if (!turned) turned = makeTurned(*picture, part.x0, part.y0, part.w, part.h, where);
         if (!turned) return false;
         Image fade;
         if (d.alpha < 1) fade = Image(pixman_image_create_solid_fill(&opacity));

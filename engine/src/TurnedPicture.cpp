@@ -85,6 +85,8 @@ void splitTriangle(const pixman_point_fixed_t& p1, const pixman_point_fixed_t& p
 struct Walker {
     pixman_fixed_t y, last;
     pixman_edge_t left, right;
+    int row;   // y's sample row within its pixel
+    int half;  // of the shape
     bool done;
 };
 
@@ -97,7 +99,7 @@ inline void stepEdge(pixman_edge_t& e, pixman_fixed_t stepX, pixman_fixed_t step
     }
 }
 
-bool startWalk(const Trapezoid& t, int height, Walker& w) {
+bool startWalk(const Trapezoid& t, int height, int half, Walker& w) {
     const bool valid = t.left.p1.y != t.left.p2.y && t.right.p1.y != t.right.p2.y && t.bottom > t.top;
     if (!valid) return false;
     pixman_fixed_t top = pixman_sample_ceil_y(std::max<pixman_fixed_t>(t.top, 0), 8);
@@ -109,6 +111,8 @@ bool startWalk(const Trapezoid& t, int height, Walker& w) {
     w.last = bottom;
     pixman_line_fixed_edge_init(&w.left, 8, top, &t.left, 0, 0);
     pixman_line_fixed_edge_init(&w.right, 8, top, &t.right, 0, 0);
+    w.row = (pixman_fixed_frac(top) - kFirstRow) / kRowStep;
+    w.half = half;
     w.done = false;
     return true;
 }
@@ -120,10 +124,12 @@ void stepWalk(Walker& w) {
         stepEdge(w.left, w.left.stepx_small, w.left.dx_small);
         stepEdge(w.right, w.right.stepx_small, w.right.dx_small);
         w.y += kRowStep;
+        ++w.row;
     } else {
         stepEdge(w.left, w.left.stepx_big, w.left.dx_big);
         stepEdge(w.right, w.right.stepx_big, w.right.dx_big);
         w.y += kRowStepToNextPixel;
+        w.row = 0;
     }
 }
 
@@ -135,9 +141,8 @@ struct Span {
 constexpr int kMaxSide = 4096;
 constexpr pixman_fixed_t kMaxCorner = pixman_fixed_t(1) << 28;
 
-// Each sample row is walked once by each half of the shape, by the part
-// above its middle corner or the part below.
-constexpr int kMaxSpans = 4;
+// A sample row's spans: one from each half of the shape.
+constexpr int kMaxSpans = 2;
 
 // Tallies of the span ends falling in each pixel of a row; zero between rows.
 struct EndCounts {
@@ -232,6 +237,61 @@ CoverageRow coverRow(const Span (&spans)[kRows][kMaxSpans], const int (&count)[k
     return row;
 }
 
+// The common row: every sample row covered by one run (or two that meet:
+// the two halves of the shape). Its pixels are wholly covered between the
+// last of the runs' first wholly covered pixels and the first of their
+// last; left of that a pixel lacks the samples of the runs starting in or
+// right of it, right of it holds those of the runs ending in or right of
+// it. False, with nothing written, where the stretches either side are
+// wider than it tallies on its own.
+bool coverRunRow(const Span (&run)[kRows], int width, uint8_t* out, CoverageRow& row) {
+    constexpr int kMaxStretch = 64;
+    int first = INT_MAX, lastPixel = -1, fullFirst = INT_MIN, fullLast = INT_MAX;
+    for (const Span& s : run) {
+        first = std::min(first, pixman_fixed_to_int(s.left));
+        lastPixel = std::max(lastPixel, pixman_fixed_to_int(s.right));
+        // The first pixel all of whose samples lie right of the start, the
+        // last all of whose samples lie left of the end (floors, as shifts).
+        fullFirst = std::max(fullFirst, int((int64_t(s.left) - kAllRightOf + pixman_fixed_1 - 1) >> 16));
+        fullLast = std::min(fullLast, int((int64_t(s.right) - kAllLeftOf) >> 16) + 1);
+    }
+    const int last = std::min(width, lastPixel + 1);
+    if (fullFirst >= fullLast || fullFirst - first > kMaxStretch || last - fullLast > kMaxStretch) return false;
+
+    // Left: the runs start at or before the full stretch.
+    int16_t starts[kMaxStretch + 1], startSamples[kMaxStretch + 1];
+    std::fill_n(starts, fullFirst - first + 1, 0);
+    std::fill_n(startSamples, fullFirst - first + 1, 0);
+    for (const Span& s : run) {
+        const int i = pixman_fixed_to_int(s.left) - first;
+        ++starts[i];
+        startSamples[i] = int16_t(startSamples[i] + samplesLeftOf(pixman_fixed_frac(s.left)));
+    }
+    int startingRight = starts[fullFirst - first];
+    for (int i = fullFirst - first - 1; i >= 0; --i) {
+        out[first + i] = uint8_t(kFullCount - kColumns * startingRight - startSamples[i]);
+        startingRight += starts[i];
+    }
+    std::memset(out + fullFirst, kFullCount, size_t(fullLast - fullFirst));
+    // Right: the runs end at or after it.
+    int16_t ends[kMaxStretch + 1], endSamples[kMaxStretch + 1];
+    std::fill_n(ends, last - fullLast + 1, 0);
+    std::fill_n(endSamples, last - fullLast + 1, 0);
+    for (const Span& s : run) {
+        const int i = pixman_fixed_to_int(s.right) - fullLast;
+        if (i < 0) continue;
+        ++ends[i];
+        endSamples[i] = int16_t(endSamples[i] + samplesLeftOf(pixman_fixed_frac(s.right)));
+    }
+    int endingRight = ends[last - fullLast];
+    for (int i = last - fullLast - 1; i >= 0; --i) {
+        out[fullLast + i] = uint8_t(kColumns * endingRight + endSamples[i]);
+        endingRight += ends[i];
+    }
+    row = {first, last, fullFirst, fullLast};
+    return true;
+}
+
 // --- the picture ---
 
 // Four 8-bit channels times one 8-bit value, rounded as x·a/255.
@@ -317,11 +377,11 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
     Trapezoid halves[2][2];
     splitTriangle(corner[0], corner[1], corner[2], halves[0]);
     splitTriangle(corner[0], corner[2], corner[3], halves[1]);
-    Walker walkers[kMaxSpans];
+    Walker walkers[4];
     int walking = 0;
-    for (const auto& half : halves)
-        for (const Trapezoid& t : half)
-            if (startWalk(t, height, walkers[walking])) ++walking;
+    for (int half = 0; half < 2; ++half)
+        for (const Trapezoid& t : halves[half])
+            if (startWalk(t, height, half, walkers[walking])) ++walking;
 
     thread_local EndCounts ends;
     for (auto* v : {&ends.lefts, &ends.leftSamples, &ends.rights, &ends.rightSamples})
@@ -329,8 +389,11 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
 
     rows.assign(size_t(height), CoverageRow{});
     for (int y = 0; y < height; ++y) {
-        Span spans[kRows][kMaxSpans];
-        int count[kRows] = {};
+        // Each sample row's span from each half of the shape; a half walks
+        // a sample row once, by its part above its middle corner or below.
+        Span halfSpan[2][kRows];
+        bool walked[2][kRows] = {};
+        bool twice = false;
         for (int i = 0; i < walking; ++i) {
             Walker& w = walkers[i];
             while (!w.done && pixman_fixed_to_int(w.y) == y) {
@@ -338,63 +401,167 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
                 const pixman_fixed_t right =
                     pixman_fixed_to_int(w.right.x) >= width ? pixman_int_to_fixed(width) : w.right.x;
                 if (right > left) {
-                    const int j = (pixman_fixed_frac(w.y) - kFirstRow) / kRowStep;
-                    spans[j][count[j]++] = {left, right};
+                    twice |= walked[w.half][w.row];
+                    walked[w.half][w.row] = true;
+                    halfSpan[w.half][w.row] = {left, right};
                 }
                 stepWalk(w);
             }
         }
-        rows[size_t(y)] = coverRow(spans, count, width, coverage + size_t(y) * size_t(stride), ends);
+        if (twice) return false;
+        uint8_t* out = coverage + size_t(y) * size_t(stride);
+        Span run[kRows];
+        bool runs = true;
+        for (int j = 0; j < kRows && runs; ++j) {
+            const Span &a = halfSpan[0][j], &b = halfSpan[1][j];
+            if (walked[0][j] != walked[1][j]) run[j] = walked[0][j] ? a : b;
+            else if (walked[0][j] && a.right == b.left) run[j] = {a.left, b.right};
+            else if (walked[0][j] && b.right == a.left) run[j] = {b.left, a.right};
+            else runs = false;
+        }
+        if (runs && coverRunRow(run, width, out, rows[size_t(y)])) continue;
+        Span spans[kRows][kMaxSpans];
+        int count[kRows] = {};
+        for (int half = 0; half < 2; ++half)
+            for (int j = 0; j < kRows; ++j)
+                if (walked[half][j]) spans[j][count[j]++] = halfSpan[half][j];
+        rows[size_t(y)] = coverRow(spans, count, width, out, ends);
     }
     return true;
 }
 
+namespace {
+
+// A turned picture's rows as pixman samples them: each row's first sample
+// placed by pixman for the row's first pixel and stepped along it; all
+// rows are checked before any is drawn.
+class TurnedRows {
+public:
+    TurnedRows(const Texture& picture, const PixelBox& part, const pixman_transform_t& toTexels,
+               const uint8_t* coverage, int coverageStride, const std::vector<CoverageRow>& rows)
+        : sample_{nullptr, picture.width(), part.width(), part.height()},
+          du_(toTexels.matrix[0][0]),
+          dv_(toTexels.matrix[1][0]),
+          coverage_(coverage),
+          coverageStride_(coverageStride),
+          rows_(rows) {
+        if (part.empty() || part.x0 < 0 || part.y0 < 0 || part.x1 > picture.width() || part.y1 > picture.height())
+            return;
+        const bool affine = toTexels.matrix[2][0] == 0 && toTexels.matrix[2][1] == 0 &&
+                            toTexels.matrix[2][2] == pixman_fixed_1;
+        if (!affine) return;
+        std::vector<pixman_vector_t> starts(rows.size());
+        for (size_t y = 0; y < rows.size(); ++y) {
+            if (rows[y].first >= rows[y].last) continue;
+            pixman_vector_t at{{pixman_fixed_1 / 2, pixman_int_to_fixed(int(y)) + pixman_fixed_1 / 2, pixman_fixed_1}};
+            if (!pixman_transform_point_3d(&toTexels, &at)) return;
+            for (int axis = 0; axis < 2; ++axis) {
+                const int64_t end = int64_t(at.vector[axis]) + int64_t(rows[y].last - 1) * toTexels.matrix[axis][0];
+                if (std::abs(int64_t(at.vector[axis])) >= kStepLimit || std::abs(end) >= kStepLimit) return;
+            }
+            starts[y] = at;
+        }
+        starts_ = std::move(starts);
+        sample_.texels = picture.pixels() + size_t(part.y0) * size_t(picture.width()) + size_t(part.x0);
+    }
+
+    bool ready() const { return sample_.texels != nullptr; }
+    int count() const { return int(rows_.size()); }
+    const CoverageRow& row(int y) const { return rows_[size_t(y)]; }
+
+    // Pixels [from, to) of row y (within its run): `put(x, pixel)` for each
+    // that is covered and not clear.
+    template <class Put>
+    void draw(int y, int from, int to, Put put) const {
+        const CoverageRow& row = rows_[size_t(y)];
+        from = std::max(from, row.first);
+        to = std::min(to, row.last);
+        if (from >= to) return;
+        const uint8_t* cover = coverage_ + size_t(y) * size_t(coverageStride_);
+        const pixman_vector_t& start = starts_[size_t(y)];
+        pixman_fixed_t x = pixman_fixed_t(start.vector[0] + int64_t(from) * du_);
+        pixman_fixed_t v = pixman_fixed_t(start.vector[1] + int64_t(from) * dv_);
+        auto edge = [&](int a, int b) {
+            for (int p = a; p < b; ++p, x += du_, v += dv_) {
+                const uint32_t m = cover[p];
+                if (m == 0) continue;
+                const uint32_t s = sample_.at(x, v);
+                if (s != 0) put(p, m == uint32_t(kFullCount) ? s : timesCoverage(s, m));
+            }
+        };
+        const int fullFrom = std::clamp(row.fullFirst, from, to), fullTo = std::clamp(row.fullLast, fullFrom, to);
+        edge(from, fullFrom);
+        for (int p = fullFrom; p < fullTo; ++p, x += du_, v += dv_)
+            if (const uint32_t s = sample_.at(x, v)) put(p, s);
+        edge(fullTo, to);
+    }
+
+private:
+    Sampler sample_;
+    pixman_fixed_t du_, dv_;
+    const uint8_t* coverage_;
+    int coverageStride_;
+    const std::vector<CoverageRow>& rows_;
+    std::vector<pixman_vector_t> starts_;
+};
+
+// Four 8-bit channels added, each held at 255.
+inline uint32_t addChannels(uint32_t x, uint32_t y) {
+#ifdef __SSE2__
+    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(x)), _mm_cvtsi32_si128(int(y)))));
+#else
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<uint32_t>(((x >> shift) & 0xffu) + ((y >> shift) & 0xffu), 0xffu) << shift;
+    return out;
+#endif
+}
+
+template <BlendOp op>
+void blendRows(const TurnedRows& turned, uint32_t* target, int targetWidth, const pixman_region32_t& region, int atX,
+               int atY, uint32_t fade) {
+    int count = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+    for (int i = 0; i < count; ++i) {
+        const pixman_box32_t& r = rects[i];
+        const int y0 = std::max(r.y1 - atY, 0), y1 = std::min(r.y2 - atY, turned.count());
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* line = target + size_t(y + atY) * size_t(targetWidth) + atX;
+            turned.draw(y, r.x1 - atX, r.x2 - atX, [line, fade](int x, uint32_t s) {
+                if (fade != 0xffu) s = timesCoverage(s, fade);
+                uint32_t& d = line[x];
+                if constexpr (op == BlendOp::Over) d = addChannels(timesCoverage(d, 255 - (s >> 24)), s);
+                if constexpr (op == BlendOp::Add) d = addChannels(d, s);
+                if constexpr (op == BlendOp::Erase) d = timesCoverage(d, 255 - (s >> 24));
+            });
+        }
+    }
+}
+
+}  // namespace
+
 bool sampleThroughCoverage(const Texture& picture, const PixelBox& part, const pixman_transform_t& toTexels,
                            const uint8_t* coverage, int coverageStride, const std::vector<CoverageRow>& rows,
                            uint32_t* out, int outStride) {
-    if (part.empty() || part.x0 < 0 || part.y0 < 0 || part.x1 > picture.width() || part.y1 > picture.height())
-        return false;
-    const bool affine = toTexels.matrix[2][0] == 0 && toTexels.matrix[2][1] == 0 &&
-                        toTexels.matrix[2][2] == pixman_fixed_1;
-    if (!affine) return false;
-    const pixman_fixed_t du = toTexels.matrix[0][0], dv = toTexels.matrix[1][0];
-
-    // Each row's first sample, as pixman places it for the row's first
-    // pixel and steps it along; every row is checked before any is drawn.
-    thread_local std::vector<pixman_vector_t> starts;
-    starts.resize(rows.size());
-    for (size_t y = 0; y < rows.size(); ++y) {
-        if (rows[y].first >= rows[y].last) continue;
-        pixman_vector_t at{{pixman_fixed_1 / 2, pixman_int_to_fixed(int(y)) + pixman_fixed_1 / 2, pixman_fixed_1}};
-        if (!pixman_transform_point_3d(&toTexels, &at)) return false;
-        for (int axis = 0; axis < 2; ++axis) {
-            const int64_t step = toTexels.matrix[axis][0];
-            const int64_t end = int64_t(at.vector[axis]) + int64_t(rows[y].last - 1) * step;
-            if (std::abs(int64_t(at.vector[axis])) >= kStepLimit || std::abs(end) >= kStepLimit) return false;
-        }
-        starts[y] = at;
+    const TurnedRows turned(picture, part, toTexels, coverage, coverageStride, rows);
+    if (!turned.ready()) return false;
+    for (int y = 0; y < turned.count(); ++y) {
+        uint32_t* line = out + size_t(y) * size_t(outStride);
+        turned.draw(y, 0, INT_MAX, [line](int x, uint32_t s) { line[x] = s; });
     }
+    return true;
+}
 
-    const Sampler sample{picture.pixels() + size_t(part.y0) * size_t(picture.width()) + size_t(part.x0),
-                         picture.width(), part.width(), part.height()};
-    for (size_t y = 0; y < rows.size(); ++y) {
-        const CoverageRow& row = rows[y];
-        if (row.first >= row.last) continue;
-        const uint8_t* cover = coverage + y * size_t(coverageStride);
-        uint32_t* line = out + y * size_t(outStride);
-        pixman_fixed_t x = pixman_fixed_t(starts[y].vector[0] + int64_t(row.first) * du);
-        pixman_fixed_t v = pixman_fixed_t(starts[y].vector[1] + int64_t(row.first) * dv);
-        auto edge = [&](int from, int to) {
-            for (int p = from; p < to; ++p, x += du, v += dv) {
-                const uint32_t m = cover[p];
-                if (m == 0) continue;
-                const uint32_t s = sample.at(x, v);
-                line[p] = m == uint32_t(kFullCount) ? s : timesCoverage(s, m);
-            }
-        };
-        edge(row.first, row.fullFirst);
-        for (int p = row.fullFirst; p < row.fullLast; ++p, x += du, v += dv) line[p] = sample.at(x, v);
-        edge(row.fullLast, row.last);
+bool drawThroughCoverage(const Texture& picture, const PixelBox& part, const pixman_transform_t& toTexels,
+                         const uint8_t* coverage, int coverageStride, const std::vector<CoverageRow>& rows,
+                         uint32_t* target, int targetWidth, const pixman_region32_t& region, int atX, int atY,
+                         BlendOp op, uint32_t fade) {
+    const TurnedRows turned(picture, part, toTexels, coverage, coverageStride, rows);
+    if (!turned.ready()) return false;
+    switch (op) {
+        case BlendOp::Over: blendRows<BlendOp::Over>(turned, target, targetWidth, region, atX, atY, fade); break;
+        case BlendOp::Add: blendRows<BlendOp::Add>(turned, target, targetWidth, region, atX, atY, fade); break;
+        case BlendOp::Erase: blendRows<BlendOp::Erase>(turned, target, targetWidth, region, atX, atY, fade); break;
     }
     return true;
 }

@@ -94,7 +94,9 @@ void expectSameCoverage(const pixman_point_fixed_t (&corner)[4], int w, int h) {
                 continue;
             }
             ASSERT_EQ(actual[size_t(y) * size_t(stride) + size_t(x)], want) << "pixel " << x << "," << y;
-            if (x >= r.fullFirst && x < r.fullLast) ASSERT_EQ(want, 255) << "pixel " << x << "," << y;
+            if (x >= r.fullFirst && x < r.fullLast) {
+                ASSERT_EQ(want, 255) << "pixel " << x << "," << y;
+            }
         }
     }
 }
@@ -215,6 +217,79 @@ TEST(TurnedPicture, SamplesThroughTheOutlineAsPixmanDoes) {
         ASSERT_TRUE(sampleThroughCoverage(*texture, part, t.toTexels, ours.data(), stride, rows, actual.data(), t.width));
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(actual[i], expected[i]) << "pixel " << i % size_t(t.width) << "," << i / size_t(t.width);
+    }
+}
+
+// Drawn straight onto busy pixels, every blend, faded or not, whole or cut
+// to a few damaged boxes: what pixman draws from the picture made first.
+TEST(TurnedPicture, DrawsStraightAsPixmanDrawsItsPicture) {
+    std::mt19937 rng(2027);
+    auto unit = [&rng] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    constexpr int kW = 64, kH = 56;
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        auto texture = make<Texture>(1 + int(rng() % 30), 1 + int(rng() % 30));
+        for (int i = 0; i < texture->width() * texture->height(); ++i) texture->pixels()[i] = randomPremultiplied(rng);
+        const PixelBox part{0, 0, texture->width(), texture->height()};
+        Turned t = turnedPicture(part.width(), part.height(), unit() * 6.3, 0.4 + unit() * 2, 0.4 + unit() * 2, unit(),
+                                 unit());
+        if (t.width <= 0 || t.height <= 0) continue;
+        const int atX = int(rng() % 40) - 10, atY = int(rng() % 40) - 10;
+        const BlendOp op = BlendOp(trial % 3);
+        const uint16_t opacity = trial % 2 ? uint16_t(0xffff) : uint16_t(rng() % 0xffff);
+
+        // Where it lands, on the target, cut by the damage when there is one.
+        pixman_region32_t region, limit;
+        pixman_region32_init_rect(&region, std::max(atX, 0), std::max(atY, 0),
+                                  unsigned(std::max(0, std::min(kW, atX + t.width) - std::max(atX, 0))),
+                                  unsigned(std::max(0, std::min(kH, atY + t.height) - std::max(atY, 0))));
+        const bool damaged = trial % 4 < 2;
+        if (damaged) {
+            std::vector<pixman_box32_t> parts;
+            for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i) {
+                int x = int(rng() % kW), y = int(rng() % kH);
+                parts.push_back({x, y, std::min(kW, x + 1 + int(rng() % 30)), std::min(kH, y + 1 + int(rng() % 30))});
+            }
+            pixman_region32_init_rects(&limit, parts.data(), int(parts.size()));
+            pixman_region32_intersect(&region, &region, &limit);
+        }
+
+        std::vector<uint32_t> expected(kW * kH);
+        for (uint32_t& p : expected) p = randomPremultiplied(rng);
+        std::vector<uint32_t> actual = expected;
+
+        const int stride = (t.width + 3) & ~3;
+        std::vector<uint8_t> coverage = pixmansCoverage(t.corner, t.width, t.height, stride);
+        std::vector<uint32_t> made(size_t(t.width) * size_t(t.height), 0);
+        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, part.width(), part.height(),
+                                                       texture->pixels(), texture->stride());
+        pixman_image_set_transform(src, &t.toTexels);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+        pixman_image_t* mask =
+            pixman_image_create_bits(PIXMAN_a8, t.width, t.height, reinterpret_cast<uint32_t*>(coverage.data()), stride);
+        pixman_image_t* picture = pixman_image_create_bits(PIXMAN_a8r8g8b8, t.width, t.height, made.data(), t.width * 4);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, mask, picture, 0, 0, 0, 0, 0, 0, t.width, t.height);
+        pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
+        if (damaged) pixman_image_set_clip_region32(target, &limit);
+        const pixman_color_t fadeColour{0, 0, 0, opacity};
+        pixman_image_t* fade = opacity == 0xffff ? nullptr : pixman_image_create_solid_fill(&fadeColour);
+        const pixman_op_t pixmanOp = op == BlendOp::Add     ? PIXMAN_OP_ADD
+                                     : op == BlendOp::Erase ? PIXMAN_OP_OUT_REVERSE
+                                                            : PIXMAN_OP_OVER;
+        pixman_image_composite32(pixmanOp, picture, fade, target, 0, 0, 0, 0, atX, atY, t.width, t.height);
+        for (pixman_image_t* image : {src, mask, picture, target, fade})
+            if (image) pixman_image_unref(image);
+
+        std::vector<uint8_t> ours(coverage.size(), 0);
+        std::vector<CoverageRow> rows;
+        ASSERT_TRUE(outlineCoverage(t.corner, t.width, t.height, ours.data(), stride, rows));
+        ASSERT_TRUE(drawThroughCoverage(*texture, part, t.toTexels, ours.data(), stride, rows, actual.data(), kW, region,
+                                        atX, atY, op, opacity >> 8));
+        pixman_region32_fini(&region);
+        if (damaged) pixman_region32_fini(&limit);
+        for (int i = 0; i < kW * kH; ++i)
+            ASSERT_EQ(actual[size_t(i)], expected[size_t(i)]) << "pixel " << i % kW << "," << i / kW << " op " << int(op);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Canvas.h"
 #include "engine/Texture.h"
 #include "engine/Types.h"
 
@@ -30,8 +31,8 @@ struct CoverageRow {
 // samples, edge stepping and rounding). Only the bytes of [first, last) of
 // each row are written (rows `stride` bytes apart); the rest stay 0 in
 // pixman's. Samples are counted only along the outline: a wholly covered
-// run is set at once. False, with nothing written, for a picture larger
-// than it handles.
+// run is set at once. False for a picture larger than it handles (the
+// bytes then undefined).
 bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int height, uint8_t* coverage, int stride,
                      std::vector<CoverageRow>& rows);
 
@@ -47,5 +48,15 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
 bool sampleThroughCoverage(const Texture& picture, const PixelBox& part, const pixman_transform_t& toTexels,
                            const uint8_t* coverage, int coverageStride, const std::vector<CoverageRow>& rows,
                            uint32_t* out, int outStride);
+
+// The same pixels drawn straight onto `target` (rows `targetWidth` pixels
+// apart) inside `region` (its pixels), the coverage's top-left landing at
+// (atX, atY): what pixman's `op` of them (SRC'd into a picture of their
+// own) under a plain opacity mask of 8-bit alpha `fade` (255: none) draws,
+// without the picture between.
+bool drawThroughCoverage(const Texture& picture, const PixelBox& part, const pixman_transform_t& toTexels,
+                         const uint8_t* coverage, int coverageStride, const std::vector<CoverageRow>& rows,
+                         uint32_t* target, int targetWidth, const pixman_region32_t& region, int atX, int atY,
+                         BlendOp op, uint32_t fade);
 
 }  // namespace eng
