@@ -90,13 +90,12 @@ struct Walker {
     bool done;
 };
 
+// Without a branch: whether the error carries is as good as random.
 inline void stepEdge(pixman_edge_t& e, pixman_fixed_t stepX, pixman_fixed_t stepError) {
-    e.x = pixman_fixed_t(uint32_t(e.x) + uint32_t(stepX));
     e.e += stepError;
-    if (e.e > 0) {
-        e.e -= e.dy;
-        e.x = pixman_fixed_t(uint32_t(e.x) + uint32_t(e.signdx));
-    }
+    const uint32_t carries = 0u - uint32_t(e.e > 0);
+    e.e -= pixman_fixed_t(uint32_t(e.dy) & carries);
+    e.x = pixman_fixed_t(uint32_t(e.x) + uint32_t(stepX) + (uint32_t(e.signdx) & carries));
 }
 
 bool startWalk(const Trapezoid& t, int height, int half, Walker& w) {
@@ -336,8 +335,9 @@ inline uint32_t bilinear(uint32_t upLeft, uint32_t upRight, uint32_t downLeft, u
 #endif
 }
 
-// The sample at (x, y), a texel position in 16.16 fixed point as pixman
-// steps it along a row, the part's edge texels going on beyond it.
+// pixman's samples of a picture, its edge texels going on beyond it: at
+// (x, y), a texel position in 16.16 fixed point as pixman steps it along a
+// row, the four texels around it weighted by the position's fraction.
 struct Sampler {
     const uint32_t* texels;  // the part's top-left texel
     int stride;              // in texels
@@ -356,11 +356,74 @@ struct Sampler {
         }
         const uint32_t* up = texels + size_t(y0) * size_t(stride);
         const uint32_t* low = texels + size_t(y1) * size_t(stride);
-        const uint32_t a = up[x0], b = up[x1], c = low[x0], d = low[x1];
-        // Clear all round, or one colour all round: that texel, exactly.
-        if ((a | b | c | d) == 0) return 0;
-        if (a == b && a == c && a == d) return a;
-        return bilinear(a, b, c, d, across, down);
+        return bilinear(up[x0], up[x1], low[x0], low[x1], across, down);
+    }
+
+    // `n` samples from (x, y) on, stepped by (du, dv), into `out`.
+    void along(pixman_fixed_t x, pixman_fixed_t y, pixman_fixed_t du, pixman_fixed_t dv, int n, uint32_t* out) const {
+        int k = 0;
+#ifdef __SSE2__
+        // Four at a time where all four texels of all four samples lie in
+        // the part: the same sums as bilinear().
+        const __m128i zero = _mm_setzero_si128(), weightBits = _mm_set1_epi32(0x7f), whole = _mm_set1_epi32(128);
+        const __m128i lastLeft = _mm_set1_epi32(width - 1), lastTop = _mm_set1_epi32(height - 1);
+        const __m128i before = _mm_set1_epi32(-1);
+        auto lanes = [](pixman_fixed_t v, pixman_fixed_t step) {
+            const uint32_t u = uint32_t(v - pixman_fixed_1 / 2), s = uint32_t(step);
+            return _mm_setr_epi32(int(u), int(u + s), int(u + 2 * s), int(u + 3 * s));
+        };
+        __m128i lefts = lanes(x, du), tops = lanes(y, dv);
+        const __m128i stepX = _mm_set1_epi32(int(4 * uint32_t(du))), stepY = _mm_set1_epi32(int(4 * uint32_t(dv)));
+        alignas(16) int32_t column[4], row[4];
+        for (; n - k >= 4; k += 4) {
+            const __m128i xi = _mm_srai_epi32(lefts, 16), yi = _mm_srai_epi32(tops, 16);
+            const __m128i inside = _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(xi, before), _mm_cmpgt_epi32(lastLeft, xi)),
+                _mm_and_si128(_mm_cmpgt_epi32(yi, before), _mm_cmpgt_epi32(lastTop, yi)));
+            if (_mm_movemask_epi8(inside) != 0xffff) {
+                for (int i = 0; i < 4; ++i) out[k + i] = at(x + (k + i) * du, y + (k + i) * dv);
+            } else {
+                const __m128i wx = _mm_and_si128(_mm_srai_epi32(lefts, 9), weightBits);
+                const __m128i wy = _mm_and_si128(_mm_srai_epi32(tops, 9), weightBits);
+                // Per sample, (128 - w, w) as a pair of 16-bit weights.
+                const __m128i across = _mm_or_si128(_mm_sub_epi32(whole, wx), _mm_slli_epi32(wx, 16));
+                const __m128i down = _mm_or_si128(_mm_sub_epi32(whole, wy), _mm_slli_epi32(wy, 16));
+                _mm_store_si128(reinterpret_cast<__m128i*>(column), xi);
+                _mm_store_si128(reinterpret_cast<__m128i*>(row), yi);
+                __m128i sample[4];
+                for (int i = 0; i < 4; ++i) {
+                    const uint32_t* at = texels + size_t(row[i]) * size_t(stride) + size_t(column[i]);
+                    const __m128i up = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+                    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride));
+                    // Each channel of the left texel beside the right one's.
+                    const __m128i upPairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(up, _mm_srli_si128(up, 4)), zero);
+                    const __m128i lowPairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(low, _mm_srli_si128(low, 4)), zero);
+                    __m128i weights;
+                    switch (i) {
+                        case 0: weights = _mm_shuffle_epi32(across, _MM_SHUFFLE(0, 0, 0, 0)); break;
+                        case 1: weights = _mm_shuffle_epi32(across, _MM_SHUFFLE(1, 1, 1, 1)); break;
+                        case 2: weights = _mm_shuffle_epi32(across, _MM_SHUFFLE(2, 2, 2, 2)); break;
+                        default: weights = _mm_shuffle_epi32(across, _MM_SHUFFLE(3, 3, 3, 3)); break;
+                    }
+                    const __m128i sums = _mm_packs_epi32(_mm_madd_epi16(upPairs, weights), _mm_madd_epi16(lowPairs, weights));
+                    switch (i) {
+                        case 0: weights = _mm_shuffle_epi32(down, _MM_SHUFFLE(0, 0, 0, 0)); break;
+                        case 1: weights = _mm_shuffle_epi32(down, _MM_SHUFFLE(1, 1, 1, 1)); break;
+                        case 2: weights = _mm_shuffle_epi32(down, _MM_SHUFFLE(2, 2, 2, 2)); break;
+                        default: weights = _mm_shuffle_epi32(down, _MM_SHUFFLE(3, 3, 3, 3)); break;
+                    }
+                    sample[i] = _mm_srli_epi32(
+                        _mm_madd_epi16(_mm_unpacklo_epi16(sums, _mm_srli_si128(sums, 8)), weights), 14);
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                                 _mm_packus_epi16(_mm_packs_epi32(sample[0], sample[1]),
+                                                  _mm_packs_epi32(sample[2], sample[3])));
+            }
+            lefts = _mm_add_epi32(lefts, stepX);
+            tops = _mm_add_epi32(tops, stepY);
+        }
+#endif
+        for (; k < n; ++k) out[k] = at(x + k * du, y + k * dv);
     }
 };
 
@@ -469,31 +532,35 @@ public:
     int count() const { return int(rows_.size()); }
     const CoverageRow& row(int y) const { return rows_[size_t(y)]; }
 
-    // Pixels [from, to) of row y (within its run): `put(x, pixel)` for each
-    // that is covered and not clear.
-    template <class Put>
-    void draw(int y, int from, int to, Put put) const {
+    // Pixels [from, to) of row y cut to its run, as their picture holds
+    // them, into `out[from, to)`; false when the row has none of them.
+    bool draw(int y, int& from, int& to, uint32_t* out) const {
         const CoverageRow& row = rows_[size_t(y)];
         from = std::max(from, row.first);
         to = std::min(to, row.last);
-        if (from >= to) return;
+        if (from >= to) return false;
         const uint8_t* cover = coverage_ + size_t(y) * size_t(coverageStride_);
         const pixman_vector_t& start = starts_[size_t(y)];
-        pixman_fixed_t x = pixman_fixed_t(start.vector[0] + int64_t(from) * du_);
-        pixman_fixed_t v = pixman_fixed_t(start.vector[1] + int64_t(from) * dv_);
+        auto position = [&](int p, int axis, pixman_fixed_t step) {
+            return pixman_fixed_t(start.vector[axis] + int64_t(p) * step);
+        };
         auto edge = [&](int a, int b) {
-            for (int p = a; p < b; ++p, x += du_, v += dv_) {
+            for (int p = a; p < b; ++p) {
                 const uint32_t m = cover[p];
-                if (m == 0) continue;
-                const uint32_t s = sample_.at(x, v);
-                if (s != 0) put(p, m == uint32_t(kFullCount) ? s : timesCoverage(s, m));
+                if (m == 0) {
+                    out[p] = 0;
+                    continue;
+                }
+                const uint32_t s = sample_.at(position(p, 0, du_), position(p, 1, dv_));
+                out[p] = m == uint32_t(kFullCount) ? s : timesCoverage(s, m);
             }
         };
         const int fullFrom = std::clamp(row.fullFirst, from, to), fullTo = std::clamp(row.fullLast, fullFrom, to);
         edge(from, fullFrom);
-        for (int p = fullFrom; p < fullTo; ++p, x += du_, v += dv_)
-            if (const uint32_t s = sample_.at(x, v)) put(p, s);
+        sample_.along(position(fullFrom, 0, du_), position(fullFrom, 1, dv_), du_, dv_, fullTo - fullFrom,
+                      out + fullFrom);
         edge(fullTo, to);
+        return true;
     }
 
 private:
@@ -517,23 +584,73 @@ inline uint32_t addChannels(uint32_t x, uint32_t y) {
 #endif
 }
 
+#ifdef __SSE2__
+// x·a/255 rounded, on 16-bit channels (pixman's product).
+inline __m128i times16(__m128i x, __m128i a) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+}
+
+// 255 less each pixel's alpha, in all four of its 16-bit channels.
+inline __m128i leftByAlpha16(__m128i x) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_xor_si128(a, _mm_set1_epi16(0xff));
+}
+#endif
+
+// `n` pixels of the picture blended onto `d` as pixman blends them, each
+// faded first by the plain opacity `fade`.
+template <BlendOp op>
+void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
+    int k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), fade16 = _mm_set1_epi16(short(fade));
+    for (; n - k >= 4; k += 4) {
+        __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        __m128i sLow = _mm_unpacklo_epi8(source, zero), sHigh = _mm_unpackhi_epi8(source, zero);
+        if (fade != 0xffu) {
+            sLow = times16(sLow, fade16);
+            sHigh = times16(sHigh, fade16);
+        }
+        __m128i* at = reinterpret_cast<__m128i*>(d + k);
+        const __m128i dest = _mm_loadu_si128(at);
+        __m128i result;
+        if constexpr (op == BlendOp::Add) {
+            result = _mm_adds_epu8(dest, _mm_packus_epi16(sLow, sHigh));
+        } else {
+            __m128i dLow = times16(_mm_unpacklo_epi8(dest, zero), leftByAlpha16(sLow));
+            __m128i dHigh = times16(_mm_unpackhi_epi8(dest, zero), leftByAlpha16(sHigh));
+            if constexpr (op == BlendOp::Over) {
+                dLow = _mm_adds_epu8(dLow, sLow);
+                dHigh = _mm_adds_epu8(dHigh, sHigh);
+            }
+            result = _mm_packus_epi16(dLow, dHigh);
+        }
+        _mm_storeu_si128(at, result);
+    }
+#endif
+    for (; k < n; ++k) {
+        const uint32_t p = fade != 0xffu ? timesCoverage(s[k], fade) : s[k];
+        if constexpr (op == BlendOp::Over) d[k] = addChannels(timesCoverage(d[k], 255 - (p >> 24)), p);
+        if constexpr (op == BlendOp::Add) d[k] = addChannels(d[k], p);
+        if constexpr (op == BlendOp::Erase) d[k] = timesCoverage(d[k], 255 - (p >> 24));
+    }
+}
+
 template <BlendOp op>
 void blendRows(const TurnedRows& turned, uint32_t* target, int targetWidth, const pixman_region32_t& region, int atX,
                int atY, uint32_t fade) {
     int count = 0;
     const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+    thread_local std::vector<uint32_t> samples;
     for (int i = 0; i < count; ++i) {
         const pixman_box32_t& r = rects[i];
         const int y0 = std::max(r.y1 - atY, 0), y1 = std::min(r.y2 - atY, turned.count());
         for (int y = y0; y < y1; ++y) {
-            uint32_t* line = target + size_t(y + atY) * size_t(targetWidth) + atX;
-            turned.draw(y, r.x1 - atX, r.x2 - atX, [line, fade](int x, uint32_t s) {
-                if (fade != 0xffu) s = timesCoverage(s, fade);
-                uint32_t& d = line[x];
-                if constexpr (op == BlendOp::Over) d = addChannels(timesCoverage(d, 255 - (s >> 24)), s);
-                if constexpr (op == BlendOp::Add) d = addChannels(d, s);
-                if constexpr (op == BlendOp::Erase) d = timesCoverage(d, 255 - (s >> 24));
-            });
+            int from = r.x1 - atX, to = r.x2 - atX;
+            if (samples.size() < size_t(turned.row(y).last)) samples.resize(size_t(turned.row(y).last));
+            if (!turned.draw(y, from, to, samples.data())) continue;
+            blendRun<op>(target + size_t(y + atY) * size_t(targetWidth) + size_t(atX + from), samples.data() + from,
+                         to - from, fade);
         }
     }
 }
@@ -546,8 +663,8 @@ bool sampleThroughCoverage(const Texture& picture, const PixelBox& part, const p
     const TurnedRows turned(picture, part, toTexels, coverage, coverageStride, rows);
     if (!turned.ready()) return false;
     for (int y = 0; y < turned.count(); ++y) {
-        uint32_t* line = out + size_t(y) * size_t(outStride);
-        turned.draw(y, 0, INT_MAX, [line](int x, uint32_t s) { line[x] = s; });
+        int from = 0, to = INT_MAX;
+        turned.draw(y, from, to, out + size_t(y) * size_t(outStride));
     }
     return true;
 }
