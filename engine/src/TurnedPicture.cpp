@@ -30,7 +30,7 @@ constexpr int kFullCount = 255;
 static_assert(kRows * kColumns == kFullCount, "a wholly covered pixel counts every sample once");
 
 // The samples of a pixel's row left of `frac` (a position within it).
-inline int samplesLeftOf(pixman_fixed_t frac) { return (frac + kFirstColumn) / kColumnStep; }
+inline int samplesLeftOf(pixman_fixed_t frac) { return int(uint32_t(frac + kFirstColumn) / uint32_t(kColumnStep)); }
 // A row's span starting at most this far into a pixel leaves all its
 // samples inside; one ending at least this far in takes all of them.
 constexpr pixman_fixed_t kAllRightOf = kColumnStep - kFirstColumn - 1;
@@ -116,25 +116,48 @@ bool startWalk(const Trapezoid& t, int height, int half, Walker& w) {
     return true;
 }
 
-void stepWalk(Walker& w) {
-    if (w.y == w.last) {
-        w.done = true;
-    } else if (pixman_fixed_frac(w.y) != kLastRow) {
-        stepEdge(w.left, w.left.stepx_small, w.left.dx_small);
-        stepEdge(w.right, w.right.stepx_small, w.right.dx_small);
-        w.y += kRowStep;
-        ++w.row;
-    } else {
-        stepEdge(w.left, w.left.stepx_big, w.left.dx_big);
-        stepEdge(w.right, w.right.stepx_big, w.right.dx_big);
-        w.y += kRowStepToNextPixel;
-        w.row = 0;
-    }
-}
-
 struct Span {
     pixman_fixed_t left, right;
 };
+
+// One pixel row's sample rows as each half of the shape spans them; a half
+// walks a sample row once, by its part above its middle corner or below.
+struct RowSpans {
+    Span span[2][kRows];
+    bool walked[2][kRows];
+};
+
+// Walks the sample rows of pixel row `y` the walker reaches (from where it
+// is), each one's ends cut to the picture as pixman cuts them; false when
+// a half walks a sample row twice.
+bool walkRow(Walker& w, int y, int width, RowSpans& spans) {
+    if (w.done || pixman_fixed_to_int(w.y) != y) return true;
+    const pixman_fixed_t rightmost = pixman_int_to_fixed(width);
+    const bool endsHere = pixman_fixed_to_int(w.last) == y;
+    const int lastRow = endsHere ? (pixman_fixed_frac(w.last) - kFirstRow) / kRowStep : kRows - 1;
+    bool twice = false;
+    for (int j = w.row;; ++j) {
+        const pixman_fixed_t left = std::max<pixman_fixed_t>(w.left.x, 0);
+        const pixman_fixed_t right = std::min(w.right.x, rightmost);
+        if (right > left) {
+            twice |= spans.walked[w.half][j];
+            spans.walked[w.half][j] = true;
+            spans.span[w.half][j] = {left, right};
+        }
+        if (j == lastRow) break;
+        stepEdge(w.left, w.left.stepx_small, w.left.dx_small);
+        stepEdge(w.right, w.right.stepx_small, w.right.dx_small);
+    }
+    if (endsHere) {
+        w.done = true;
+    } else {
+        stepEdge(w.left, w.left.stepx_big, w.left.dx_big);
+        stepEdge(w.right, w.right.stepx_big, w.right.dx_big);
+        w.y = pixman_int_to_fixed(y + 1) + kFirstRow;
+        w.row = 0;
+    }
+    return !twice;
+}
 
 // The largest picture handled: positions stay far inside 32 bits.
 constexpr int kMaxSide = 4096;
@@ -363,64 +386,85 @@ struct Sampler {
     void along(pixman_fixed_t x, pixman_fixed_t y, pixman_fixed_t du, pixman_fixed_t dv, int n, uint32_t* out) const {
         int k = 0;
 #ifdef __SSE2__
-        // Four at a time where all four texels of all four samples lie in
-        // the part: the same sums as bilinear().
+        // Four at a time: the same sums as bilinear().
         const __m128i zero = _mm_setzero_si128(), weightBits = _mm_set1_epi32(0x7f), whole = _mm_set1_epi32(128);
-        const __m128i lastLeft = _mm_set1_epi32(width - 1), lastTop = _mm_set1_epi32(height - 1);
-        const __m128i before = _mm_set1_epi32(-1);
+        const __m128i one = _mm_set1_epi32(1), lastColumn = _mm_set1_epi32(width - 1);
+        const __m128i lastRow = _mm_set1_epi32(height - 1), before = _mm_set1_epi32(-1);
         auto lanes = [](pixman_fixed_t v, pixman_fixed_t step) {
             const uint32_t u = uint32_t(v - pixman_fixed_1 / 2), s = uint32_t(step);
             return _mm_setr_epi32(int(u), int(u + s), int(u + 2 * s), int(u + 3 * s));
         };
+        // Each lane held within [0, last].
+        auto within = [zero](__m128i v, __m128i last) {
+            v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_sub_epi32(zero, _mm_set1_epi32(1))));
+            const __m128i over = _mm_cmpgt_epi32(v, last);
+            return _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, v));
+        };
+        auto load = [](const uint32_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+        auto texel = [](const uint32_t* at) { return _mm_cvtsi32_si128(int(*at)); };
+        // Down first: each channel of each texel above beside the one below,
+        // weighted by the fraction down, the left column's sums then the
+        // right's; then across.
+        auto sampleOf = [zero](__m128i up, __m128i low, __m128i downWeights, __m128i acrossWeights) {
+            const __m128i pairs = _mm_unpacklo_epi8(up, low);
+            const __m128i columns = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), downWeights),
+                                                    _mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), downWeights));
+            return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8)), acrossWeights),
+                                  14);
+        };
         __m128i lefts = lanes(x, du), tops = lanes(y, dv);
         const __m128i stepX = _mm_set1_epi32(int(4 * uint32_t(du))), stepY = _mm_set1_epi32(int(4 * uint32_t(dv)));
-        alignas(16) int32_t column[4], row[4];
-        for (; n - k >= 4; k += 4) {
+        alignas(16) int32_t column[4], row[4], nextColumn[4], nextRow[4];
+        for (; n - k >= 4; k += 4, lefts = _mm_add_epi32(lefts, stepX), tops = _mm_add_epi32(tops, stepY)) {
             const __m128i xi = _mm_srai_epi32(lefts, 16), yi = _mm_srai_epi32(tops, 16);
             const __m128i inside = _mm_and_si128(
-                _mm_and_si128(_mm_cmpgt_epi32(xi, before), _mm_cmpgt_epi32(lastLeft, xi)),
-                _mm_and_si128(_mm_cmpgt_epi32(yi, before), _mm_cmpgt_epi32(lastTop, yi)));
-            if (_mm_movemask_epi8(inside) != 0xffff) {
-                for (int i = 0; i < 4; ++i) out[k + i] = at(x + (k + i) * du, y + (k + i) * dv);
-            } else {
-                const __m128i wx = _mm_and_si128(_mm_srai_epi32(lefts, 9), weightBits);
-                const __m128i wy = _mm_and_si128(_mm_srai_epi32(tops, 9), weightBits);
-                // Per sample, (128 - w, w) as a pair of 16-bit weights.
-                const __m128i across = _mm_or_si128(_mm_sub_epi32(whole, wx), _mm_slli_epi32(wx, 16));
-                const __m128i down = _mm_or_si128(_mm_sub_epi32(whole, wy), _mm_slli_epi32(wy, 16));
+                _mm_and_si128(_mm_cmpgt_epi32(xi, before), _mm_cmpgt_epi32(lastColumn, xi)),
+                _mm_and_si128(_mm_cmpgt_epi32(yi, before), _mm_cmpgt_epi32(lastRow, yi)));
+            // Each sample's texels above (left, right) and below.
+            __m128i up[4], low[4];
+            if (_mm_movemask_epi8(inside) == 0xffff) {
                 _mm_store_si128(reinterpret_cast<__m128i*>(column), xi);
                 _mm_store_si128(reinterpret_cast<__m128i*>(row), yi);
-                __m128i sample[4];
                 for (int i = 0; i < 4; ++i) {
                     const uint32_t* at = texels + size_t(row[i]) * size_t(stride) + size_t(column[i]);
-                    const __m128i up = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-                    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride));
-                    // Each channel of the left texel beside the right one's.
-                    const __m128i upPairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(up, _mm_srli_si128(up, 4)), zero);
-                    const __m128i lowPairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(low, _mm_srli_si128(low, 4)), zero);
-                    __m128i weights;
-                    switch (i) {
-                        case 0: weights = _mm_shuffle_epi32(across, _MM_SHUFFLE(0, 0, 0, 0)); break;
-                        case 1: weights = _mm_shuffle_epi32(across, _MM_SHUFFLE(1, 1, 1, 1)); break;
-                        case 2: weights = _mm_shuffle_epi32(across, _MM_SHUFFLE(2, 2, 2, 2)); break;
-                        default: weights = _mm_shuffle_epi32(across, _MM_SHUFFLE(3, 3, 3, 3)); break;
-                    }
-                    const __m128i sums = _mm_packs_epi32(_mm_madd_epi16(upPairs, weights), _mm_madd_epi16(lowPairs, weights));
-                    switch (i) {
-                        case 0: weights = _mm_shuffle_epi32(down, _MM_SHUFFLE(0, 0, 0, 0)); break;
-                        case 1: weights = _mm_shuffle_epi32(down, _MM_SHUFFLE(1, 1, 1, 1)); break;
-                        case 2: weights = _mm_shuffle_epi32(down, _MM_SHUFFLE(2, 2, 2, 2)); break;
-                        default: weights = _mm_shuffle_epi32(down, _MM_SHUFFLE(3, 3, 3, 3)); break;
-                    }
-                    sample[i] = _mm_srli_epi32(
-                        _mm_madd_epi16(_mm_unpacklo_epi16(sums, _mm_srli_si128(sums, 8)), weights), 14);
+                    up[i] = load(at);
+                    low[i] = load(at + stride);
                 }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                                 _mm_packus_epi16(_mm_packs_epi32(sample[0], sample[1]),
-                                                  _mm_packs_epi32(sample[2], sample[3])));
+            } else {
+                // Past the part's edge: its edge texels.
+                _mm_store_si128(reinterpret_cast<__m128i*>(column), within(xi, lastColumn));
+                _mm_store_si128(reinterpret_cast<__m128i*>(nextColumn), within(_mm_add_epi32(xi, one), lastColumn));
+                _mm_store_si128(reinterpret_cast<__m128i*>(row), within(yi, lastRow));
+                _mm_store_si128(reinterpret_cast<__m128i*>(nextRow), within(_mm_add_epi32(yi, one), lastRow));
+                for (int i = 0; i < 4; ++i) {
+                    const uint32_t* above = texels + size_t(row[i]) * size_t(stride);
+                    const uint32_t* below = texels + size_t(nextRow[i]) * size_t(stride);
+                    up[i] = _mm_unpacklo_epi32(texel(above + column[i]), texel(above + nextColumn[i]));
+                    low[i] = _mm_unpacklo_epi32(texel(below + column[i]), texel(below + nextColumn[i]));
+                }
             }
-            lefts = _mm_add_epi32(lefts, stepX);
-            tops = _mm_add_epi32(tops, stepY);
+            // Clear all round: clear (much of a picture's box often is).
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(up[0], up[1]), _mm_or_si128(up[2], up[3])),
+                                             _mm_or_si128(_mm_or_si128(low[0], low[1]), _mm_or_si128(low[2], low[3])));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), zero);
+                continue;
+            }
+            const __m128i wx = _mm_and_si128(_mm_srai_epi32(lefts, 9), weightBits);
+            const __m128i wy = _mm_and_si128(_mm_srai_epi32(tops, 9), weightBits);
+            // Per sample, (128 - w, w) as a pair of 16-bit weights.
+            const __m128i across = _mm_or_si128(_mm_sub_epi32(whole, wx), _mm_slli_epi32(wx, 16));
+            const __m128i down = _mm_or_si128(_mm_sub_epi32(whole, wy), _mm_slli_epi32(wy, 16));
+            const __m128i s0 = sampleOf(up[0], low[0], _mm_shuffle_epi32(down, _MM_SHUFFLE(0, 0, 0, 0)),
+                                        _mm_shuffle_epi32(across, _MM_SHUFFLE(0, 0, 0, 0)));
+            const __m128i s1 = sampleOf(up[1], low[1], _mm_shuffle_epi32(down, _MM_SHUFFLE(1, 1, 1, 1)),
+                                        _mm_shuffle_epi32(across, _MM_SHUFFLE(1, 1, 1, 1)));
+            const __m128i s2 = sampleOf(up[2], low[2], _mm_shuffle_epi32(down, _MM_SHUFFLE(2, 2, 2, 2)),
+                                        _mm_shuffle_epi32(across, _MM_SHUFFLE(2, 2, 2, 2)));
+            const __m128i s3 = sampleOf(up[3], low[3], _mm_shuffle_epi32(down, _MM_SHUFFLE(3, 3, 3, 3)),
+                                        _mm_shuffle_epi32(across, _MM_SHUFFLE(3, 3, 3, 3)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                             _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3)));
         }
 #endif
         for (; k < n; ++k) out[k] = at(x + k * du, y + k * dv);
@@ -452,26 +496,12 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
 
     rows.assign(size_t(height), CoverageRow{});
     for (int y = 0; y < height; ++y) {
-        // Each sample row's span from each half of the shape; a half walks
-        // a sample row once, by its part above its middle corner or below.
-        Span halfSpan[2][kRows];
-        bool walked[2][kRows] = {};
-        bool twice = false;
-        for (int i = 0; i < walking; ++i) {
-            Walker& w = walkers[i];
-            while (!w.done && pixman_fixed_to_int(w.y) == y) {
-                const pixman_fixed_t left = std::max<pixman_fixed_t>(w.left.x, 0);
-                const pixman_fixed_t right =
-                    pixman_fixed_to_int(w.right.x) >= width ? pixman_int_to_fixed(width) : w.right.x;
-                if (right > left) {
-                    twice |= walked[w.half][w.row];
-                    walked[w.half][w.row] = true;
-                    halfSpan[w.half][w.row] = {left, right};
-                }
-                stepWalk(w);
-            }
-        }
-        if (twice) return false;
+        RowSpans spans;
+        std::memset(spans.walked, 0, sizeof spans.walked);
+        for (int i = 0; i < walking; ++i)
+            if (!walkRow(walkers[i], y, width, spans)) return false;
+        const auto& halfSpan = spans.span;
+        const auto& walked = spans.walked;
         uint8_t* out = coverage + size_t(y) * size_t(stride);
         Span run[kRows];
         bool runs = true;
@@ -483,12 +513,12 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
             else runs = false;
         }
         if (runs && coverRunRow(run, width, out, rows[size_t(y)])) continue;
-        Span spans[kRows][kMaxSpans];
+        Span rowSpans[kRows][kMaxSpans];
         int count[kRows] = {};
         for (int half = 0; half < 2; ++half)
             for (int j = 0; j < kRows; ++j)
-                if (walked[half][j]) spans[j][count[j]++] = halfSpan[half][j];
-        rows[size_t(y)] = coverRow(spans, count, width, out, ends);
+                if (walked[half][j]) rowSpans[j][count[j]++] = halfSpan[half][j];
+        rows[size_t(y)] = coverRow(rowSpans, count, width, out, ends);
     }
     return true;
 }
@@ -541,24 +571,15 @@ public:
         if (from >= to) return false;
         const uint8_t* cover = coverage_ + size_t(y) * size_t(coverageStride_);
         const pixman_vector_t& start = starts_[size_t(y)];
-        auto position = [&](int p, int axis, pixman_fixed_t step) {
-            return pixman_fixed_t(start.vector[axis] + int64_t(p) * step);
-        };
+        sample_.along(pixman_fixed_t(start.vector[0] + int64_t(from) * du_),
+                      pixman_fixed_t(start.vector[1] + int64_t(from) * dv_), du_, dv_, to - from, out + from);
+        // Cut by the outline along its edges.
         auto edge = [&](int a, int b) {
-            for (int p = a; p < b; ++p) {
-                const uint32_t m = cover[p];
-                if (m == 0) {
-                    out[p] = 0;
-                    continue;
-                }
-                const uint32_t s = sample_.at(position(p, 0, du_), position(p, 1, dv_));
-                out[p] = m == uint32_t(kFullCount) ? s : timesCoverage(s, m);
-            }
+            for (int p = a; p < b; ++p)
+                if (cover[p] != kFullCount) out[p] = timesCoverage(out[p], cover[p]);
         };
         const int fullFrom = std::clamp(row.fullFirst, from, to), fullTo = std::clamp(row.fullLast, fullFrom, to);
         edge(from, fullFrom);
-        sample_.along(position(fullFrom, 0, du_), position(fullFrom, 1, dv_), du_, dv_, fullTo - fullFrom,
-                      out + fullFrom);
         edge(fullTo, to);
         return true;
     }
@@ -606,6 +627,8 @@ void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
     const __m128i zero = _mm_setzero_si128(), fade16 = _mm_set1_epi16(short(fade));
     for (; n - k >= 4; k += 4) {
         __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        // Clear pixels change nothing under any blend.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) continue;
         __m128i sLow = _mm_unpacklo_epi8(source, zero), sHigh = _mm_unpackhi_epi8(source, zero);
         if (fade != 0xffu) {
             sLow = times16(sLow, fade16);
