@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -322,13 +323,19 @@ std::vector<TurnedCopy>& turnedCopies() {
     return copies;
 }
 
-// Scaled and turned pictures drawn once so far (their keys alone), the
-// newest last.
-constexpr size_t kMaxSeenOnce = 64;
+// Pictures drawn once so far (their keys alone), the newest last: scaled
+// ones, and turned ones as many as there may be kept copies, so that a
+// turn played over and over (a swaying flame) is kept from its second
+// round on when its copies fit, and one longer (a light swinging for
+// seconds) is drawn straight.
+struct SeenOnce {
+    size_t most;
+    std::deque<TurnedCopy> keys;
+};
 
-std::vector<TurnedCopy>& seenOnce() {
-    static std::vector<TurnedCopy> seen;
-    return seen;
+SeenOnce& seenOnce(Placement::Kind kind) {
+    static SeenOnce scaled{64, {}}, turned{kMaxTurnedCopies, {}};
+    return kind == Placement::Kind::Scale ? scaled : turned;
 }
 
 bool sameAffine(const Affine& x, const Affine& y) {
@@ -412,18 +419,19 @@ std::shared_ptr<Image> turnedCopy(const Texture& source, const Texture& picture,
     // Too large to keep: drawn straight.
     if (bytes > kMaxTurnedBytes / 4) return nullptr;
     TurnedCopy entry{source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, nullptr, 0, clock};
-    // A picture is kept from its second frame unchanged on: one being
-    // zoomed or turned (a swinging light, a spinning button), or stamped
-    // once, is drawn straight, only where the frame is damaged, and takes
-    // no kept copy's place.
-    auto& seen = seenOnce();
-    auto it = std::find_if(seen.begin(), seen.end(), same);
-    if (it == seen.end()) {
-        if (seen.size() >= kMaxSeenOnce) seen.erase(seen.begin());
-        seen.push_back(entry);
+    // A picture is kept from the second time it is drawn so (the next
+    // frame, when it stays as it is): one being zoomed or turned (a
+    // swinging light, a spinning button), or stamped once, is drawn
+    // straight, only where the frame is damaged, and takes no kept copy's
+    // place.
+    SeenOnce& seen = seenOnce(where.kind);
+    auto it = std::find_if(seen.keys.begin(), seen.keys.end(), same);
+    if (it == seen.keys.end()) {
+        if (seen.keys.size() >= seen.most) seen.keys.pop_front();
+        seen.keys.push_back(entry);
         return nullptr;
     }
-    seen.erase(it);
+    seen.keys.erase(it);
     entry.picture = makeTurned(picture, x0, y0, w, h, where);
     if (!entry.picture) return nullptr;
     entry.bytes = bytes;
