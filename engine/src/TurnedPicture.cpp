@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/PixelBlend.h"
+
 namespace eng {
 
 namespace {
@@ -316,15 +318,6 @@ bool coverRunRow(const Span (&run)[kRows], int width, uint8_t* out, CoverageRow&
 
 // --- the picture ---
 
-// Four 8-bit channels times one 8-bit value, rounded as x·a/255.
-inline uint32_t timesCoverage(uint32_t x, uint32_t a) {
-    uint32_t rb = (x & 0xff00ffu) * a + 0x800080u;
-    rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
-    uint32_t ag = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
-    ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
-    return rb | ag;
-}
-
 // pixman's bilinear sample of four texels, with weights across and down
 // in 1/128ths: each channel's weighted sum in 1/16384ths, rounded down
 // (its sums in 1/65536ths of weights twice as fine).
@@ -576,7 +569,7 @@ public:
         // Cut by the outline along its edges.
         auto edge = [&](int a, int b) {
             for (int p = a; p < b; ++p)
-                if (cover[p] != kFullCount) out[p] = timesCoverage(out[p], cover[p]);
+                if (cover[p] != kFullCount) out[p] = pixel::times(out[p], cover[p]);
         };
         const int fullFrom = std::clamp(row.fullFirst, from, to), fullTo = std::clamp(row.fullLast, fullFrom, to);
         edge(from, fullFrom);
@@ -593,31 +586,6 @@ private:
     std::vector<pixman_vector_t> starts_;
 };
 
-// Four 8-bit channels added, each held at 255.
-inline uint32_t addChannels(uint32_t x, uint32_t y) {
-#ifdef __SSE2__
-    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(x)), _mm_cvtsi32_si128(int(y)))));
-#else
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= std::min<uint32_t>(((x >> shift) & 0xffu) + ((y >> shift) & 0xffu), 0xffu) << shift;
-    return out;
-#endif
-}
-
-#ifdef __SSE2__
-// x·a/255 rounded, on 16-bit channels (pixman's product).
-inline __m128i times16(__m128i x, __m128i a) {
-    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
-}
-
-// 255 less each pixel's alpha, in all four of its 16-bit channels.
-inline __m128i leftByAlpha16(__m128i x) {
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    return _mm_xor_si128(a, _mm_set1_epi16(0xff));
-}
-#endif
-
 // `n` pixels of the picture blended onto `d` as pixman blends them, each
 // faded first by the plain opacity `fade`.
 template <BlendOp op>
@@ -626,37 +594,19 @@ void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), fade16 = _mm_set1_epi16(short(fade));
     for (; n - k >= 4; k += 4) {
-        __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
         // Clear pixels change nothing under any blend.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) continue;
         __m128i sLow = _mm_unpacklo_epi8(source, zero), sHigh = _mm_unpackhi_epi8(source, zero);
         if (fade != 0xffu) {
-            sLow = times16(sLow, fade16);
-            sHigh = times16(sHigh, fade16);
+            sLow = pixel::times16(sLow, fade16);
+            sHigh = pixel::times16(sHigh, fade16);
         }
         __m128i* at = reinterpret_cast<__m128i*>(d + k);
-        const __m128i dest = _mm_loadu_si128(at);
-        __m128i result;
-        if constexpr (op == BlendOp::Add) {
-            result = _mm_adds_epu8(dest, _mm_packus_epi16(sLow, sHigh));
-        } else {
-            __m128i dLow = times16(_mm_unpacklo_epi8(dest, zero), leftByAlpha16(sLow));
-            __m128i dHigh = times16(_mm_unpackhi_epi8(dest, zero), leftByAlpha16(sHigh));
-            if constexpr (op == BlendOp::Over) {
-                dLow = _mm_adds_epu8(dLow, sLow);
-                dHigh = _mm_adds_epu8(dHigh, sHigh);
-            }
-            result = _mm_packus_epi16(dLow, dHigh);
-        }
-        _mm_storeu_si128(at, result);
+        _mm_storeu_si128(at, pixel::blendFour<op>(_mm_loadu_si128(at), sLow, sHigh));
     }
 #endif
-    for (; k < n; ++k) {
-        const uint32_t p = fade != 0xffu ? timesCoverage(s[k], fade) : s[k];
-        if constexpr (op == BlendOp::Over) d[k] = addChannels(timesCoverage(d[k], 255 - (p >> 24)), p);
-        if constexpr (op == BlendOp::Add) d[k] = addChannels(d[k], p);
-        if constexpr (op == BlendOp::Erase) d[k] = timesCoverage(d[k], 255 - (p >> 24));
-    }
+    for (; k < n; ++k) d[k] = pixel::blend<op>(d[k], fade != 0xffu ? pixel::times(s[k], fade) : s[k]);
 }
 
 template <BlendOp op>

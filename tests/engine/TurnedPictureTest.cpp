@@ -101,6 +101,27 @@ void expectSameCoverage(const pixman_point_fixed_t (&corner)[4], int w, int h) {
     }
 }
 
+// pixman's picture of the turned part: the padded part SRC'd through
+// pixman's coverage.
+std::vector<uint32_t> pixmansPicture(const Texture& texture, const PixelBox& part, const Turned& t) {
+    const int stride = (t.width + 3) & ~3;
+    std::vector<uint8_t> coverage = pixmansCoverage(t.corner, t.width, t.height, stride);
+    std::vector<uint32_t> made(size_t(t.width) * size_t(t.height), 0);
+    pixman_image_t* src = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, part.width(), part.height(),
+        const_cast<uint32_t*>(texture.pixels()) + size_t(part.y0) * size_t(texture.width()) + size_t(part.x0),
+        texture.stride());
+    pixman_image_set_transform(src, &t.toTexels);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    pixman_image_t* mask =
+        pixman_image_create_bits(PIXMAN_a8, t.width, t.height, reinterpret_cast<uint32_t*>(coverage.data()), stride);
+    pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, t.width, t.height, made.data(), t.width * 4);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, out, 0, 0, 0, 0, 0, 0, t.width, t.height);
+    for (pixman_image_t* image : {out, mask, src}) pixman_image_unref(image);
+    return made;
+}
+
 uint32_t randomPremultiplied(std::mt19937& rng) {
     uint32_t a = rng() % 3 == 0 ? 255 : rng() % 3 == 0 ? 0 : rng() % 256;
     uint32_t p = a << 24;
@@ -195,23 +216,9 @@ TEST(TurnedPicture, SamplesThroughTheOutlineAsPixmanDoes) {
         if (t.width <= 0 || t.height <= 0) continue;
 
         const int stride = (t.width + 3) & ~3;
-        std::vector<uint8_t> coverage = pixmansCoverage(t.corner, t.width, t.height, stride);
-        std::vector<uint32_t> expected(size_t(t.width) * size_t(t.height), 0), actual = expected;
-        pixman_image_t* src = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, part.width(), part.height(),
-            texture->pixels() + size_t(part.y0) * size_t(texture->width()) + size_t(part.x0), texture->stride());
-        pixman_image_set_transform(src, &t.toTexels);
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-        pixman_image_t* mask =
-            pixman_image_create_bits(PIXMAN_a8, t.width, t.height, reinterpret_cast<uint32_t*>(coverage.data()), stride);
-        pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, t.width, t.height, expected.data(), t.width * 4);
-        pixman_image_composite32(PIXMAN_OP_SRC, src, mask, out, 0, 0, 0, 0, 0, 0, t.width, t.height);
-        pixman_image_unref(out);
-        pixman_image_unref(mask);
-        pixman_image_unref(src);
-
-        std::vector<uint8_t> ours(coverage.size(), 0);
+        const std::vector<uint32_t> expected = pixmansPicture(*texture, part, t);
+        std::vector<uint32_t> actual(expected.size(), 0);
+        std::vector<uint8_t> ours(size_t(stride) * size_t(t.height), 0);
         std::vector<CoverageRow> rows;
         ASSERT_TRUE(outlineCoverage(t.corner, t.width, t.height, ours.data(), stride, rows));
         ASSERT_TRUE(sampleThroughCoverage(*texture, part, t.toTexels, ours.data(), stride, rows, actual.data(), t.width));
@@ -259,17 +266,8 @@ TEST(TurnedPicture, DrawsStraightAsPixmanDrawsItsPicture) {
         std::vector<uint32_t> actual = expected;
 
         const int stride = (t.width + 3) & ~3;
-        std::vector<uint8_t> coverage = pixmansCoverage(t.corner, t.width, t.height, stride);
-        std::vector<uint32_t> made(size_t(t.width) * size_t(t.height), 0);
-        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, part.width(), part.height(),
-                                                       texture->pixels(), texture->stride());
-        pixman_image_set_transform(src, &t.toTexels);
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-        pixman_image_t* mask =
-            pixman_image_create_bits(PIXMAN_a8, t.width, t.height, reinterpret_cast<uint32_t*>(coverage.data()), stride);
+        std::vector<uint32_t> made = pixmansPicture(*texture, part, t);
         pixman_image_t* picture = pixman_image_create_bits(PIXMAN_a8r8g8b8, t.width, t.height, made.data(), t.width * 4);
-        pixman_image_composite32(PIXMAN_OP_SRC, src, mask, picture, 0, 0, 0, 0, 0, 0, t.width, t.height);
         pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, expected.data(), kW * 4);
         if (damaged) pixman_image_set_clip_region32(target, &limit);
         const pixman_color_t fadeColour{0, 0, 0, opacity};
@@ -278,10 +276,10 @@ TEST(TurnedPicture, DrawsStraightAsPixmanDrawsItsPicture) {
                                      : op == BlendOp::Erase ? PIXMAN_OP_OUT_REVERSE
                                                             : PIXMAN_OP_OVER;
         pixman_image_composite32(pixmanOp, picture, fade, target, 0, 0, 0, 0, atX, atY, t.width, t.height);
-        for (pixman_image_t* image : {src, mask, picture, target, fade})
+        for (pixman_image_t* image : {picture, target, fade})
             if (image) pixman_image_unref(image);
 
-        std::vector<uint8_t> ours(coverage.size(), 0);
+        std::vector<uint8_t> ours(size_t(stride) * size_t(t.height), 0);
         std::vector<CoverageRow> rows;
         ASSERT_TRUE(outlineCoverage(t.corner, t.width, t.height, ours.data(), stride, rows));
         ASSERT_TRUE(drawThroughCoverage(*texture, part, t.toTexels, ours.data(), stride, rows, actual.data(), kW, region,
