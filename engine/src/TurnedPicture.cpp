@@ -536,11 +536,21 @@ public:
         const bool affine = toTexels.matrix[2][0] == 0 && toTexels.matrix[2][1] == 0 &&
                             toTexels.matrix[2][2] == pixman_fixed_1;
         if (!affine) return;
+        // An affine transform's point one row down is its point plus the
+        // matrix's second column exactly (pixman's product, split at the
+        // fixed point, changes only in its whole part): the first row is
+        // asked of pixman, the rest step from it.
+        pixman_vector_t first{{pixman_fixed_1 / 2, pixman_fixed_1 / 2, pixman_fixed_1}};
+        if (!pixman_transform_point_3d(&toTexels, &first)) return;
         std::vector<pixman_vector_t> starts(rows.size());
         for (size_t y = 0; y < rows.size(); ++y) {
             if (rows[y].first >= rows[y].last) continue;
-            pixman_vector_t at{{pixman_fixed_1 / 2, pixman_int_to_fixed(int(y)) + pixman_fixed_1 / 2, pixman_fixed_1}};
-            if (!pixman_transform_point_3d(&toTexels, &at)) return;
+            pixman_vector_t at = first;
+            for (int axis = 0; axis < 2; ++axis) {
+                const int64_t v = int64_t(first.vector[axis]) + int64_t(y) * toTexels.matrix[axis][1];
+                if (std::abs(v) >= kStepLimit) return;
+                at.vector[axis] = pixman_fixed_t(v);
+            }
             for (int axis = 0; axis < 2; ++axis) {
                 const int64_t end = int64_t(at.vector[axis]) + int64_t(rows[y].last - 1) * toTexels.matrix[axis][0];
                 if (std::abs(int64_t(at.vector[axis])) >= kStepLimit || std::abs(end) >= kStepLimit) return;
