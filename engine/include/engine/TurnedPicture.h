@@ -42,9 +42,9 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
 // its edge texels going on beyond it) and cut by the coverage, into `out`
 // (zeroed, rows `outStride` pixels apart): the pixels of pixman's SRC of
 // the padded picture through the coverage, its sample positions, weights
-// and rounding. Pixels not covered, or whose four texels are clear, are
-// left as they are. False, with nothing written, for a transform whose
-// positions leave the range pixman steps in.
+// and rounding. Only the pixels of the rows' runs are written. False,
+// with nothing written, for a transform whose positions leave the range
+// pixman steps in.
 bool sampleThroughCoverage(const Texture& picture, const PixelBox& part, const pixman_transform_t& toTexels,
                            const uint8_t* coverage, int coverageStride, const std::vector<CoverageRow>& rows,
                            uint32_t* out, int outStride);
