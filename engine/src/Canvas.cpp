@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/MaskedColor.h"
 #include "engine/ShiftedPicture.h"
 #include "engine/Sprite.h"
+#include "engine/TurnedPicture.h"
 
 namespace eng {
 
@@ -99,16 +101,23 @@ bool near(double v, double target) { return std::fabs(v - target) < 1e-4; }
 
 int nearestEdge(float v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -kFar, kFar))) : 0; }
 
+// The corners of a quadrilateral (pixels) from the top-left of `box`, in
+// fixed point; false when out of range.
+bool fixedCornersOf(const Vec2 (&corner)[4], const PixelBox& box, pixman_point_fixed_t (&fixedCorner)[4]) {
+    constexpr float kFixedLimit = 30000;
+    for (int i = 0; i < 4; ++i) {
+        float x = corner[i].x - box.x0, y = corner[i].y - box.y0;
+        if (!(std::fabs(x) < kFixedLimit && std::fabs(y) < kFixedLimit)) return false;
+        fixedCorner[i] = {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
+    }
+    return true;
+}
+
 // An antialiased a8 mask, the size of `box`, of the quadrilateral with
 // these corners (pixels, in order around it); empty when out of range.
 Image coverageOf(const Vec2 (&corner)[4], const PixelBox& box) {
-    constexpr float kFixedLimit = 30000;
     pixman_point_fixed_t fixedCorner[4];
-    for (int i = 0; i < 4; ++i) {
-        float x = corner[i].x - box.x0, y = corner[i].y - box.y0;
-        if (!(std::fabs(x) < kFixedLimit && std::fabs(y) < kFixedLimit)) return Image();
-        fixedCorner[i] = {pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
-    }
+    if (!fixedCornersOf(corner, box, fixedCorner)) return Image();
     pixman_triangle_t halves[2] = {{fixedCorner[0], fixedCorner[1], fixedCorner[2]},
                                    {fixedCorner[0], fixedCorner[2], fixedCorner[3]}};
     Image coverage(pixman_image_create_bits(PIXMAN_a8, box.width(), box.height(), nullptr, 0));
@@ -348,21 +357,53 @@ std::vector<TurnedCopy>& turnedCopies() {
     return copies;
 }
 
-// Scaled pictures drawn once so far (their keys alone), the newest last.
-constexpr size_t kMaxSeenOnce = 64;
+// Pictures drawn once so far (their keys alone), the newest last: scaled
+// ones, and turned ones as many as there may be kept copies, so that a
+// turn played over and over (a swaying flame) is kept from its second
+// round on when its copies fit, and one longer (a light swinging for
+// seconds) is drawn straight.
+struct SeenOnce {
+    size_t most;
+    std::deque<TurnedCopy> keys;
+};
 
-std::vector<TurnedCopy>& scaledSeenOnce() {
-    static std::vector<TurnedCopy> seen;
-    return seen;
+SeenOnce& seenOnce(Placement::Kind kind) {
+    static SeenOnce scaled{64, {}}, turned{kMaxTurnedCopies, {}};
+    return kind == Placement::Kind::Scale ? scaled : turned;
 }
 
 bool sameAffine(const Affine& x, const Affine& y) {
     return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
 }
 
+// A turned picture through its outline, outlined and sampled by hand
+// (pixman's bytes, several times faster than its general path); null
+// where pixman has to draw it.
+std::shared_ptr<Image> makeTurnedByHand(const Texture& picture, int x0, int y0, int w, int h,
+                                        const pixman_point_fixed_t (&corner)[4], const Placement& where) {
+    const int width = where.whole.width(), height = where.whole.height();
+    thread_local std::vector<uint8_t> coverage;
+    thread_local std::vector<CoverageRow> rows;
+    coverage.resize(size_t(width) * size_t(height));
+    if (!outlineCoverage(corner, width, height, coverage.data(), width, rows)) return nullptr;
+    auto out = std::make_shared<Image>(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, 0));
+    if (!out->get()) return nullptr;
+    auto* pixels = reinterpret_cast<uint32_t*>(pixman_image_get_data(out->get()));
+    const int stride = pixman_image_get_stride(out->get()) / 4;
+    if (!sampleThroughCoverage(picture, {x0, y0, x0 + w, y0 + h}, where.transform, coverage.data(), width, rows, pixels,
+                               stride))
+        return nullptr;
+    return out;
+}
+
 // Draws the picture (turned: through its outline) into an image of its
 // own, the size of the placement's whole.
 std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w, int h, const Placement& where) {
+    if (where.kind == Placement::Kind::Turned) {
+        pixman_point_fixed_t corner[4];
+        if (!fixedCornersOf(where.corner, where.whole, corner)) return nullptr;
+        if (auto byHand = makeTurnedByHand(picture, x0, y0, w, h, corner, where)) return byHand;
+    }
     Image src(wrapTexels(picture, x0, y0, w, h));
     if (!src.get()) return nullptr;
     pixman_image_set_transform(src.get(), &where.transform);
@@ -408,26 +449,24 @@ Resampled turnedCopy(const Texture& source, const Texture& picture, Color3B tint
             c.lastUse = clock;
             return {c.picture, c.blocks, c.opaque};
         }
-    const bool scaled = where.kind == Placement::Kind::Scale;
     const size_t bytes = size_t(where.whole.width()) * size_t(where.whole.height()) * 4;
-    // Too large to keep: a turned one is drawn from a copy made for the
-    // frame, a scaled one straight.
-    if (bytes > kMaxTurnedBytes / 4) return {scaled ? nullptr : makeTurned(picture, x0, y0, w, h, where), nullptr, false};
+    // Too large to keep: drawn straight.
+    if (bytes > kMaxTurnedBytes / 4) return {};
     TurnedCopy entry{source.serial(), source.version(), tint, x0, y0, w, h, where.local, where.whole, nullptr, nullptr,
                      false, 0, clock};
-    if (scaled) {
-        // A scaled picture is kept from its second frame unchanged on: one
-        // being zoomed, or stamped once, is drawn straight, only where the
-        // frame is damaged, and takes no kept copy's place.
-        auto& seen = scaledSeenOnce();
-        auto it = std::find_if(seen.begin(), seen.end(), same);
-        if (it == seen.end()) {
-            if (seen.size() >= kMaxSeenOnce) seen.erase(seen.begin());
-            seen.push_back(entry);
-            return {};
-        }
-        seen.erase(it);
+    // A picture is kept from the second time it is drawn so (the next
+    // frame, when it stays as it is): one being zoomed or turned (a
+    // swinging light, a spinning button), or stamped once, is drawn
+    // straight, only where the frame is damaged, and takes no kept copy's
+    // place.
+    SeenOnce& seen = seenOnce(where.kind);
+    auto it = std::find_if(seen.keys.begin(), seen.keys.end(), same);
+    if (it == seen.keys.end()) {
+        if (seen.keys.size() >= seen.most) seen.keys.pop_front();
+        seen.keys.push_back(entry);
+        return {};
     }
+    seen.keys.erase(it);
     entry.picture = makeTurned(picture, x0, y0, w, h, where);
     if (!entry.picture) return {};
     summariseBlocks(entry);
@@ -726,6 +765,31 @@ bool eraseThroughAlpha(uint32_t* target, int targetWidth, const pixman_region32_
     return drawn;
 }
 
+// A turned picture drawn straight onto the canvas by hand, where it lands
+// and the damage allows: the pixels its kept copy draws. False, with
+// nothing drawn, where pixman has to draw it.
+bool drawTurnedStraight(uint32_t* target, int targetWidth, const pixman_region32_t* limit, const Texture& picture,
+                        const TexelPart& part, const Placement& where, float alpha, BlendOp op) {
+    pixman_point_fixed_t corner[4];
+    if (!fixedCornersOf(where.corner, where.whole, corner)) return false;
+    const int width = where.whole.width(), height = where.whole.height();
+    thread_local std::vector<uint8_t> coverage;
+    thread_local std::vector<CoverageRow> rows;
+    coverage.resize(size_t(width) * size_t(height));
+    if (!outlineCoverage(corner, width, height, coverage.data(), width, rows)) return false;
+    pixman_region32_t region;
+    pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                              unsigned(where.box.height()));
+    if (limit) pixman_region32_intersect(&region, &region, limit);
+    // The opacity as pixman takes its plain mask: the top byte of its alpha.
+    const uint32_t fade = alpha < 1 ? uint32_t(channel16(alpha) >> 8) : 0xffu;
+    const bool drawn = drawThroughCoverage(picture, {part.x0, part.y0, part.x0 + part.w, part.y0 + part.h},
+                                           where.transform, coverage.data(), width, rows, target, targetWidth, region,
+                                           where.whole.x0 + where.shiftX, where.whole.y0 + where.shiftY, op, fade);
+    pixman_region32_fini(&region);
+    return drawn;
+}
+
 // A texture the caller made on the stack has no count to hold it by; a
 // kept call draws a counted copy of it.
 Ptr<const Texture> holdable(const Texture& t) {
@@ -942,8 +1006,13 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         }
     }
     if (where.shifted && where.kind == Placement::Kind::Turned) {
-        // Turned: from its kept copy, with the opacity as a plain mask.
+        // Turned: from its kept copy, with the opacity as a plain mask; until
+        // it has one, straight, or from a copy made for the frame.
         Resampled turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
+        if (!turned && drawTurnedStraight(texture_->pixels(), width_, impl_->limited ? &impl_->limit : nullptr,
+                                          *picture, part, where, d.alpha, d.op))
+            return true;
+        if (!turned) turned.picture = makeTurned(*picture, part.x0, part.y0, part.w, part.h, where);
         if (!turned) return false;
         if (drawKept(turned, d.alpha < 1)) return true;
         Image fade;
