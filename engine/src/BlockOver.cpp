@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Channels.h"
+#include "engine/PixelBlend.h"
 
 namespace eng {
 
 namespace {
 
-inline uint32_t over(uint32_t s, uint32_t d) { return addChannels(s, multiplyChannels(d, 255 - (s >> 24))); }
+inline uint32_t over(uint32_t s, uint32_t d) { return pixel::plus(s, pixel::times(d, 255 - (s >> 24))); }
 
 #ifdef __SSE2__
 // pixman's multiply of 16-bit lanes holding 8-bit values: (x·a + 128)·257 >> 16.
@@ -65,7 +65,7 @@ void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
     for (; i < n; ++i) {
         uint32_t p = s[i];
         if (p == 0) continue;
-        if (fade != 255) p = multiplyChannels(p, fade);
+        if (fade != 255) p = pixel::times(p, fade);
         d[i] = over(p, d[i]);
     }
 }

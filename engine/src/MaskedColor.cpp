@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/Channels.h"
+#include "engine/PixelBlend.h"
 
 namespace eng {
 
@@ -149,10 +149,10 @@ inline uint32_t sampleOne(uint32_t quad, pixman_fixed_t left, pixman_fixed_t top
 template <BlendOp op>
 inline void blendOne(uint32_t& d, uint32_t m, uint32_t colour) {
     if (m == 0) return;
-    const uint32_t s = multiplyChannels(colour, m);
-    if constexpr (op == BlendOp::Over) d = addChannels(multiplyChannels(d, 255 - (s >> 24)), s);
-    if constexpr (op == BlendOp::Add) d = addChannels(d, s);
-    if constexpr (op == BlendOp::Erase) d = multiplyChannels(d, 255 - (s >> 24));
+    const uint32_t s = pixel::times(colour, m);
+    if constexpr (op == BlendOp::Over) d = pixel::plus(pixel::times(d, 255 - (s >> 24)), s);
+    if constexpr (op == BlendOp::Add) d = pixel::plus(d, s);
+    if constexpr (op == BlendOp::Erase) d = pixel::times(d, 255 - (s >> 24));
 }
 
 #ifdef __SSE2__
