@@ -3,11 +3,19 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+// Built for any x86 processor: the eight-wide blend is compiled for AVX2
+// alone and taken only where the processor reports it.
+#define WEDDING_BLOCK_AVX2 1
+#define AVX2_TARGET __attribute__((target("avx2")))
+#endif
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "engine/MaskedColor.h"
 #include "engine/PixelBlend.h"
 
 namespace eng {
@@ -42,12 +50,55 @@ inline __m128i fade4(__m128i s, __m128i fade) {
 }
 #endif
 
-// A run of texels of any kind over the pixels under it.
-void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
+#ifdef WEDDING_BLOCK_AVX2
+AVX2_TARGET inline __m256i multiplyLanes8(__m256i x, __m256i a) {
+    return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x101));
+}
+
+AVX2_TARGET inline __m256i alphaLanes8(__m256i x) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Eight texels at a time as over4 and fade4 do four; the run's last few go
+// through the four-wide and plain steps. Returns how many were done.
+AVX2_TARGET int blendRunAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
+    const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi16(0xff);
+    const __m256i fadeLanes = _mm256_set1_epi16(short(fade)), alphas = _mm256_set1_epi32(int(0xff000000u));
     int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(src, src)) continue;
+        auto* at = reinterpret_cast<__m256i*>(d + i);
+        if (fade == 255) {
+            if (_mm256_testc_si256(src, alphas)) {
+                _mm256_storeu_si256(at, src);
+                continue;
+            }
+        } else {
+            src = _mm256_packus_epi16(multiplyLanes8(_mm256_unpacklo_epi8(src, zero), fadeLanes),
+                                      multiplyLanes8(_mm256_unpackhi_epi8(src, zero), fadeLanes));
+        }
+        const __m256i dst = _mm256_loadu_si256(at);
+        const __m256i aLo = _mm256_xor_si256(alphaLanes8(_mm256_unpacklo_epi8(src, zero)), bytes);
+        const __m256i aHi = _mm256_xor_si256(alphaLanes8(_mm256_unpackhi_epi8(src, zero)), bytes);
+        const __m256i under = _mm256_packus_epi16(multiplyLanes8(_mm256_unpacklo_epi8(dst, zero), aLo),
+                                                  multiplyLanes8(_mm256_unpackhi_epi8(dst, zero), aHi));
+        _mm256_storeu_si256(at, _mm256_adds_epu8(src, under));
+    }
+    return i;
+}
+#endif
+
+// A run of texels of any kind over the pixels under it.
+void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade, VectorPath path) {
+    int i = 0;
+#ifdef WEDDING_BLOCK_AVX2
+    if (path == VectorPath::Avx2) i = blendRunAvx2(d, s, n, fade);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1), fadeLanes = _mm_set1_epi16(short(fade));
-    for (; i + 4 <= n; i += 4) {
+    for (; path != VectorPath::Plain && i + 4 <= n; i += 4) {
         __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(src, zero)) == 0xffff) continue;
         auto* at = reinterpret_cast<__m128i*>(d + i);
@@ -76,9 +127,35 @@ struct Run {
     uint8_t kind;
 };
 
+// Stretches that are worth a copy of their own (opaque, at full opacity)
+// and the clear gaps worth leaving out; the rest is joined into one blended
+// run, as the blend itself skips clear texels and stores opaque ones at once,
+// and one run costs less than a call for each short one.
+constexpr int kLongCopy = 64, kLongGap = 16;
+
+bool longCopy(const Run& r, bool copies) { return copies && r.kind == BlockKinds::Opaque && r.x1 - r.x0 >= kLongCopy; }
+
+// Runs joined where that costs less (as above).
+void join(std::vector<Run>& runs, bool copies) {
+    size_t kept = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Run& r = runs[i];
+        if (kept > 0) {
+            Run& last = runs[kept - 1];
+            if (r.x0 - last.x1 < kLongGap && !longCopy(last, copies) && !longCopy(r, copies)) {
+                last.x1 = r.x1;
+                last.kind = BlockKinds::Mixed;
+                continue;
+            }
+        }
+        runs[kept++] = r;
+    }
+    runs.resize(kept);
+}
+
 // The runs of pixels x0 to x1 under one row of blocks (`kinds`; nullptr:
 // all opaque), those wholly clear left out.
-void runsOf(const uint8_t* kinds, int x0, int x1, int landX, std::vector<Run>& runs) {
+void runsOf(const uint8_t* kinds, int x0, int x1, int landX, bool copies, std::vector<Run>& runs) {
     constexpr int kSide = BlockKinds::kSide;
     runs.clear();
     if (!kinds) {
@@ -94,6 +171,7 @@ void runsOf(const uint8_t* kinds, int x0, int x1, int landX, std::vector<Run>& r
         if (!runs.empty() && runs.back().kind == kind && runs.back().x1 == from) runs.back().x1 = to;
         else runs.push_back({from, to, kind});
     }
+    join(runs, copies);
 }
 
 }  // namespace
@@ -101,14 +179,15 @@ void runsOf(const uint8_t* kinds, int x0, int x1, int landX, std::vector<Run>& r
 void overByBlocks(uint32_t* target, int targetWidth, const PixelBox* boxes, int boxCount, const uint32_t* texels,
                   int texelWidth, const BlockKinds* blocks, int landX, int landY, uint32_t fade) {
     constexpr int kSide = BlockKinds::kSide;
-    std::vector<Run> runs;
+    thread_local std::vector<Run> runs;
+    const VectorPath path = vectorPath();
     for (int b = 0; b < boxCount; ++b) {
         const PixelBox& box = boxes[b];
         // The rows of one row of blocks share its runs.
         for (int y = box.y0; y < box.y1;) {
             const int ty = y - landY;
             const int bandEnd = std::min(box.y1, y + kSide - ty % kSide);
-            runsOf(blocks ? blocks->row(ty) : nullptr, box.x0, box.x1, landX, runs);
+            runsOf(blocks ? blocks->row(ty) : nullptr, box.x0, box.x1, landX, fade == 255, runs);
             for (; y < bandEnd; ++y) {
                 uint32_t* d = target + size_t(y) * size_t(targetWidth);
                 const uint32_t* s = texels + size_t(y - landY) * size_t(texelWidth);
@@ -116,7 +195,7 @@ void overByBlocks(uint32_t* target, int targetWidth, const PixelBox* boxes, int 
                     if (r.kind == BlockKinds::Opaque && fade == 255)
                         std::memcpy(d + r.x0, s + (r.x0 - landX), size_t(r.x1 - r.x0) * sizeof(uint32_t));
                     else
-                        blendRun(d + r.x0, s + (r.x0 - landX), r.x1 - r.x0, fade);
+                        blendRun(d + r.x0, s + (r.x0 - landX), r.x1 - r.x0, fade, path);
                 }
             }
         }

@@ -14,6 +14,7 @@
 
 #include "engine/BlockOver.h"
 #include "engine/Canvas.h"
+#include "engine/MaskedColor.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 
@@ -41,7 +42,15 @@ Ptr<Texture> layer(std::mt19937& rng, int w, int h) {
 
 }  // namespace
 
+// Each width of the blends (one, four and eight texels at a time) that this
+// machine runs, with runs long enough for the widest.
 TEST(BlockOver, SamePixelsAsPixmansOver) {
+    struct WidestAfter {
+        ~WidestAfter() { useVectorPath(widestVectorPath()); }
+    } widestAfter;
+    for (VectorPath path : {VectorPath::Plain, VectorPath::Sse2, VectorPath::Avx2}) {
+    if (!useVectorPath(path)) continue;
+    SCOPED_TRACE(int(path));
     std::mt19937 rng(11);
     for (int run = 0; run < 300; ++run) {
         SCOPED_TRACE(run);
@@ -85,6 +94,7 @@ TEST(BlockOver, SamePixelsAsPixmansOver) {
         pixman_image_unref(source);
         pixman_image_unref(target);
         for (int i = 0; i < W * H; ++i) ASSERT_EQ(ours[size_t(i)], theirs[size_t(i)]) << "pixel " << i % W << "," << i / W;
+    }
     }
 }
 

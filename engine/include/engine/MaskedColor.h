@@ -33,7 +33,8 @@ namespace eng {
 // reach further is false, with nothing drawn.
 enum class Edges { Clear, Extend };
 
-// How many pixels drawThroughMask works on at once: one, four (SSE2) or
+// How many pixels drawThroughMask (and overByBlocks' blends) work on at
+// once: one, four (SSE2) or
 // eight (AVX2, where the processor has it). Each gives the same pixels;
 // the widest this machine runs is taken unless a narrower one is asked for
 // (so that each can be held to pixman here).
