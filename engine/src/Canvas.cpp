@@ -174,16 +174,18 @@ bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hard
         PixelBox full{nearestEdge(bounds.minX()), nearestEdge(bounds.minY()), nearestEdge(bounds.maxX()),
                       nearestEdge(bounds.maxY())};
         out.box = intersect(full, clip);
-        // Uncut, it is worked out in pixels of its own too, for a kept
-        // scaled copy: the same transform, as the fraction left is exact.
-        if (out.box == full && std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar) {
+        // It is worked out in pixels of its own too, for a kept scaled copy
+        // of what shows (the whole of it, or the part its clip leaves): the
+        // same transform, as the fraction left is exact.
+        if (!out.box.empty() && std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar) {
             out.shifted = true;
             out.shiftX = int(std::floor(toPixels.tx));
             out.shiftY = int(std::floor(toPixels.ty));
             out.local = toPixels;
             out.local.tx -= float(out.shiftX);
             out.local.ty -= float(out.shiftY);
-            out.whole = {full.x0 - out.shiftX, full.y0 - out.shiftY, full.x1 - out.shiftX, full.y1 - out.shiftY};
+            const PixelBox& shown = out.box;
+            out.whole = {shown.x0 - out.shiftX, shown.y0 - out.shiftY, shown.x1 - out.shiftX, shown.y1 - out.shiftY};
         }
     } else {
         if (!(std::fabs(toPixels.tx) < kFar && std::fabs(toPixels.ty) < kFar)) return false;

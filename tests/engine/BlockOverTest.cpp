@@ -133,6 +133,12 @@ TEST(BlockOver, CanvasDrawsAFilePictureAsPixmanDoes) {
         {"between pixels, faded", {1, 0, 0, 1, 9.5f, 7}, {0, 0, 37, 29}, {255, 255, 255}, 0.5f, false, false, false, true},
         {"magnified", {1.5f, 0, 0, 1.5f, 4, 3}, {0, 0, 37, 29}, {255, 255, 255}, 1, false, false, false, false},
         {"shrunk, tinted", {0.5f, 0, 0, 0.5f, 20, 11}, {0, 0, 37, 29}, {90, 90, 255}, 1, false, false, false, true},
+        // Cut by a clip or the canvas: kept as the part that shows.
+        {"magnified, clipped", {1.5f, 0, 0, 1.5f, 4.25f, 3}, {0, 0, 37, 29}, {255, 255, 255}, 1, false, false, true, false},
+        {"shrunk, clipped, in damaged boxes", {0.7f, 0, 0, 0.7f, 10.5f, 6}, {0, 0, 37, 29}, {255, 255, 255}, 1, false,
+         false, true, true},
+        {"magnified, partly off the canvas", {1.3f, 0, 0, 1.3f, -9.5f, 30.75f}, {0, 0, 37, 29}, {255, 255, 255}, 1, true,
+         false, false, false},
         {"turned", {std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), 30, 4}, {0, 0, 37, 29},
          {255, 255, 255}, 1, false, false, false, false},
     };
