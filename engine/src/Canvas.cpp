@@ -996,14 +996,18 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         pixman_region32_fini(&region);
         if (drawn) return true;
     }
-    if (where.shifted && where.kind == Placement::Kind::Scale && !(d.alpha < 1)) {
-        // Scaled, at full opacity: from its kept copy once it has one.
+    if (where.shifted && where.kind == Placement::Kind::Scale) {
+        // Scaled: from its kept copy once it has one, with the opacity as a
+        // plain mask.
         if (Resampled scaled = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where)) {
-            if (drawKept(scaled, false)) return true;
+            const bool faded = d.alpha < 1;
+            if (drawKept(scaled, faded)) return true;
+            Image fade;
+            if (faded) fade = Image(pixman_image_create_solid_fill(&opacity));
             pixman_op_t op = pixmanOp(d.op);
-            if (op == PIXMAN_OP_OVER && !picture->path().empty() && picture->isOpaque()) op = PIXMAN_OP_SRC;
-            pixman_image_composite32(op, scaled.picture->get(), nullptr, impl_->target.get(), 0, 0, 0, 0, where.box.x0,
-                                     where.box.y0, where.box.width(), where.box.height());
+            if (op == PIXMAN_OP_OVER && !faded && !picture->path().empty() && picture->isOpaque()) op = PIXMAN_OP_SRC;
+            pixman_image_composite32(op, scaled.picture->get(), fade.get(), impl_->target.get(), 0, 0, 0, 0,
+                                     where.box.x0, where.box.y0, where.box.width(), where.box.height());
             return true;
         }
     }
