@@ -55,6 +55,77 @@ std::vector<bool> longestIncreasing(const std::vector<int>& values) {
     return kept;
 }
 
+// The last frame's calls by hash, each hash's calls in the order they
+// were added (a frame has a few hundred calls: one table, no allocation
+// per entry, one probe for most lookups).
+class HashChains {
+public:
+    // For up to `count` entries, of indices below `indices`.
+    HashChains(size_t count, size_t indices) : next_(indices, -1) {
+        size_t size = 16;
+        while (size < 2 * count) size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+    }
+
+    bool empty() const { return added_ == 0; }
+
+    // Adds `index` (each at most once) after those of its hash.
+    void add(size_t hash, int index) {
+        Slot& s = slotOf(hash);
+        if (s.first < 0) {
+            s.hash = hash;
+            s.first = index;
+        } else {
+            next_[size_t(s.last)] = index;
+        }
+        s.last = index;
+        ++added_;
+    }
+
+    // The first of `hash`'s entries that `fits`, taken out; -1 when none.
+    template <class Fits>
+    int takeFirst(size_t hash, Fits fits) {
+        Slot* found = find(hash);
+        if (!found) return -1;
+        Slot& s = *found;
+        int before = -1;
+        for (int k = s.first; k >= 0; before = k, k = next_[size_t(k)]) {
+            if (!fits(k)) continue;
+            if (before < 0) s.first = next_[size_t(k)];
+            else next_[size_t(before)] = next_[size_t(k)];
+            if (s.last == k) s.last = before;
+            return k;
+        }
+        return -1;
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        int first = -1, last = -1;
+        bool used = false;
+    };
+    size_t home(size_t hash) const { return (hash ^ (hash >> 32)) & mask_; }
+    Slot& slotOf(size_t hash) {
+        size_t at = home(hash);
+        while (slots_[at].used && slots_[at].hash != hash) at = (at + 1) & mask_;
+        slots_[at].used = true;
+        slots_[at].hash = hash;
+        return slots_[at];
+    }
+    Slot* find(size_t hash) {
+        for (size_t at = home(hash); slots_[at].used; at = (at + 1) & mask_)
+            if (slots_[at].hash == hash) return &slots_[at];
+        return nullptr;
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<int> next_;
+    size_t mask_ = 0;
+    size_t added_ = 0;
+};
+
 }  // namespace
 
 // Marks damaged pixels in square tiles and turns them into a few boxes.
@@ -210,49 +281,35 @@ SoftwareRenderer::~SoftwareRenderer() = default;
 SoftwareRenderer::Matching SoftwareRenderer::match(const std::vector<DrawOp>& calls, const std::vector<size_t>& hashes) const {
     // Each new call takes the first unused identical call of the last frame;
     // of those pairs, the longest run in the same order stays as it was.
-    // The last frame's calls by hash, in a sorted list (a frame has a few
-    // hundred calls: no map's allocations).
-    using Keyed = std::pair<size_t, int>;
-    auto byKey = [](const Keyed& a, const Keyed& b) { return a < b; };
-    std::vector<Keyed> lastByHash(lastCalls_.size());
-    for (size_t i = 0; i < lastCalls_.size(); ++i) lastByHash[i] = {lastHashes_[i], int(i)};
-    std::sort(lastByHash.begin(), lastByHash.end(), byKey);
     Matching m;
     m.matched.assign(calls.size(), -1);
     m.newerPixels.assign(calls.size(), false);
     std::vector<bool> taken(lastCalls_.size(), false);
+    HashChains byHash(lastCalls_.size(), lastCalls_.size());
+    for (size_t i = 0; i < lastCalls_.size(); ++i) byHash.add(lastHashes_[i], int(i));
     for (size_t i = 0; i < calls.size(); ++i) {
-        const size_t h = hashes[i];
-        for (auto it = std::lower_bound(lastByHash.begin(), lastByHash.end(), Keyed{h, -1}, byKey);
-             it != lastByHash.end() && it->first == h; ++it) {
-            int k = it->second;
-            if (!taken[size_t(k)] && lastCalls_[size_t(k)].sameDrawing(calls[i])) {
-                m.matched[i] = k;
-                taken[size_t(k)] = true;
-                break;
-            }
-        }
+        int k = byHash.takeFirst(hashes[i], [&](int k) {
+            return !taken[size_t(k)] && lastCalls_[size_t(k)].sameDrawing(calls[i]);
+        });
+        if (k < 0) continue;
+        m.matched[i] = k;
+        taken[size_t(k)] = true;
     }
     // A call left over that draws a newer version of a picture a left-over
     // call of the last frame drew, the same way, changed only where the
     // picture did (a render texture drawn into).
-    std::vector<Keyed> lastByPlace;
+    HashChains byPlace(lastCalls_.size() - size_t(std::count(taken.begin(), taken.end(), true)), lastCalls_.size());
     for (size_t i = 0; i < lastCalls_.size(); ++i)
-        if (!taken[i] && lastCalls_[i].kind != DrawOp::Kind::Fill) lastByPlace.push_back({lastCalls_[i].hash(false), int(i)});
-    std::sort(lastByPlace.begin(), lastByPlace.end(), byKey);
-    for (size_t i = 0; i < calls.size() && !lastByPlace.empty(); ++i) {
+        if (!taken[i] && lastCalls_[i].kind != DrawOp::Kind::Fill) byPlace.add(lastCalls_[i].hash(false), int(i));
+    for (size_t i = 0; i < calls.size() && !byPlace.empty(); ++i) {
         if (m.matched[i] >= 0 || !calls[i].texture) continue;
-        const size_t h = calls[i].hash(false);
-        for (auto it = std::lower_bound(lastByPlace.begin(), lastByPlace.end(), Keyed{h, -1}, byKey);
-             it != lastByPlace.end() && it->first == h; ++it) {
-            int k = it->second;
-            if (!taken[size_t(k)] && calls[i].sameButPixels(lastCalls_[size_t(k)])) {
-                m.matched[i] = k;
-                taken[size_t(k)] = true;
-                m.newerPixels[i] = true;
-                break;
-            }
-        }
+        int k = byPlace.takeFirst(calls[i].hash(false), [&](int k) {
+            return !taken[size_t(k)] && calls[i].sameButPixels(lastCalls_[size_t(k)]);
+        });
+        if (k < 0) continue;
+        m.matched[i] = k;
+        taken[size_t(k)] = true;
+        m.newerPixels[i] = true;
     }
     m.kept = longestIncreasing(m.matched);
     m.lastKept.assign(lastCalls_.size(), false);
