@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -222,10 +223,10 @@ public:
             const uint8_t* row = tiles_.data() + size_t(y) * size_t(columns_);
             std::fill(reachingNext.begin(), reachingNext.end(), -1);
             for (int x = 0; x < columns_;) {
-                if (row[x] != 1) {
-                    ++x;
-                    continue;
-                }
+                // Unmarked tiles skipped at once: most of a row is.
+                const void* next = std::memchr(row + x, 1, size_t(columns_ - x));
+                if (!next) break;
+                x = int(static_cast<const uint8_t*>(next) - row);
                 int end = x;
                 while (end < columns_ && row[end] == 1) ++end;
                 int above = reaching[size_t(x)];
