@@ -329,8 +329,20 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
     // swapped, an item shown) is cheaper drawn into the backdrop than taking
     // everything above it out of the backdrop and back.
     constexpr uint64_t kStillChanging = 30;
-    auto changed = [this](uintptr_t owner) {
-        OwnerHistory& h = owners_[owner];
+    // Calls in a row mostly share their node (a particle system's): its
+    // entry is looked up once for them (entries stay put while others are
+    // added).
+    OwnerHistory* last = nullptr;
+    uintptr_t lastOwner = 0;
+    auto history = [&](uintptr_t owner) -> OwnerHistory& {
+        if (!last || owner != lastOwner) {
+            last = &owners_[owner];
+            lastOwner = owner;
+        }
+        return *last;
+    };
+    auto changed = [&](uintptr_t owner) {
+        OwnerHistory& h = history(owner);
         if (h.lastChange == frameIndex_) return;
         if (h.lastChange + 1 == frameIndex_) h.changingUntil = frameIndex_ + kStillChanging;
         h.lastChange = frameIndex_;
@@ -342,7 +354,7 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
 
     size_t settled = calls.size();
     for (size_t i = 0; i < calls.size(); ++i) {
-        OwnerHistory& h = owners_[calls[i].owner];
+        OwnerHistory& h = history(calls[i].owner);
         h.lastSeen = frameIndex_;
         if (settled == calls.size() && h.changingUntil > frameIndex_) settled = i;
     }
