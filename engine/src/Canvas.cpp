@@ -12,6 +12,7 @@
 
 #include "engine/BlockOver.h"
 #include "engine/MaskedColor.h"
+#include "engine/RegionSearch.h"
 #include "engine/ShiftedPicture.h"
 #include "engine/Sprite.h"
 #include "engine/TurnedPicture.h"
@@ -493,6 +494,8 @@ struct Canvas::Impl {
     // The damage drawing is limited to, while there is one.
     bool limited = false;
     pixman_region32_t limit;
+    // The same as tiles, when it is whole tiles (the renderer's damage is).
+    RegionTiles limitTiles;
     // The call being replayed, and whether its box lies wholly inside the
     // damage (asked once per call).
     const DrawOp* replaying = nullptr;
@@ -567,33 +570,20 @@ void Canvas::copyFrom(const Canvas& source, const std::vector<PixelBox>& boxes) 
     }
 }
 
-namespace {
-// The first rectangle of a region (its bands come from the top) that
-// reaches below `y`.
-const pixman_box32_t* firstBelow(const pixman_box32_t* rects, int n, int y) {
-    return std::partition_point(rects, rects + n, [y](const pixman_box32_t& r) { return r.y2 <= y; });
-}
-}  // namespace
-
 bool Canvas::meetsLimit(const PixelBox& box) const {
-    int n = 0;
-    const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
-    for (const pixman_box32_t* r = firstBelow(rects, n, box.y0); r < rects + n && r->y1 < box.y1; ++r)
-        if (r->x1 < box.x1 && r->x2 > box.x0) return true;
-    return false;
+    return impl_->limitTiles.usable() && !box.empty() ? impl_->limitTiles.meets(box) : regionMeets(impl_->limit, box);
 }
 
-std::vector<PixelBox> Canvas::inLimit(const PixelBox& box) const {
-    std::vector<PixelBox> inside;
+bool Canvas::limitCovers(const PixelBox& box) const {
+    return impl_->limitTiles.usable() && !box.empty() ? impl_->limitTiles.covers(box) : regionCovers(impl_->limit, box);
+}
+
+const std::vector<PixelBox>& Canvas::inLimit(const PixelBox& box) const {
+    // Asked for every picture drawn: the lists are kept, not made again.
+    std::vector<PixelBox>& inside = limitParts_;
+    inside.clear();
     if (impl_->limited) {
-        int n = 0;
-        const pixman_box32_t* rects = pixman_region32_rectangles(&impl_->limit, &n);
-        // The rectangles come in bands from the top: those above the box
-        // are passed over at once, and the bands below end the search.
-        for (const pixman_box32_t* r = firstBelow(rects, n, box.y0); r < rects + n && r->y1 < box.y1; ++r) {
-            PixelBox b = intersect(box, {r->x1, r->y1, r->x2, r->y2});
-            if (!b.empty()) inside.push_back(b);
-        }
+        regionPartsOf(impl_->limit, box, inside);
     } else {
         inside.push_back(box);
     }
@@ -601,7 +591,8 @@ std::vector<PixelBox> Canvas::inLimit(const PixelBox& box) const {
     // Each box by rows of tiles, in runs of the tiles not left out.
     const int side = hiddenSide_;
     const std::vector<int>& by = *hiddenBy_;
-    std::vector<PixelBox> shown;
+    std::vector<PixelBox>& shown = shownParts_;
+    shown.clear();
     for (const PixelBox& b : inside)
         for (int ty = b.y0 / side; ty * side < b.y1; ++ty) {
             const int* row = by.data() + size_t(ty) * size_t(hiddenColumns_);
@@ -624,6 +615,7 @@ void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
     if (impl_->limited) {
         pixman_region32_fini(&impl_->limit);
         impl_->limited = false;
+        impl_->limitTiles.clear();
     }
     if (!boxes) {
         if (impl_->target.get()) pixman_image_set_clip_region32(impl_->target.get(), nullptr);
@@ -635,6 +627,8 @@ void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
         if (!b.empty()) rects.push_back({b.x0, b.y0, b.x1, b.y1});
     pixman_region32_init_rects(&impl_->limit, rects.data(), int(rects.size()));
     impl_->limited = true;
+    // Tiles of the renderer's size.
+    impl_->limitTiles.build(*boxes, width_, height_, 16);
     if (impl_->target.get()) pixman_image_set_clip_region32(impl_->target.get(), &impl_->limit);
 }
 
@@ -864,10 +858,7 @@ void Canvas::replay(const DrawOp& d) {
     if (impl_->limited && !meetsLimit(d.box)) return;
     // A particle asks once whether the damage holds it wholly (most do).
     impl_->replayedInside = !impl_->limited;
-    if (impl_->limited && d.kind == DrawOp::Kind::MaskedColor) {
-        pixman_box32_t box{d.box.x0, d.box.y0, d.box.x1, d.box.y1};
-        impl_->replayedInside = pixman_region32_contains_rectangle(&impl_->limit, &box) == PIXMAN_REGION_IN;
-    }
+    if (impl_->limited && d.kind == DrawOp::Kind::MaskedColor) impl_->replayedInside = limitCovers(d.box);
     DrawOp call = d;
     impl_->replaying = &call;
     run(call, d.texture.get(), true);
@@ -965,7 +956,7 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         // Clear blocks skipped, opaque ones copied (a tint keeps the alpha,
         // so the blocks are the picture's own); of a see-through layer over
         // damaged tiles, only what it shows costs anything.
-        std::vector<PixelBox> boxes = inLimit(where.box);
+        const std::vector<PixelBox>& boxes = inLimit(where.box);
         overByBlocks(texture_->pixels(), width_, boxes.data(), int(boxes.size()), picture->pixels(), picture->width(),
                      texture.blockKinds(), d.landX, d.landY, d.alpha < 1 ? uint32_t(channel16(d.alpha) >> 8) : 255u);
         return true;
@@ -976,7 +967,7 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     auto drawKept = [&](const Resampled& kept, bool faded) {
         if (d.op != BlendOp::Over || !(kept.blocks || kept.opaque)) return false;
         pixman_image_t* image = kept.picture->get();
-        std::vector<PixelBox> boxes = inLimit(where.box);
+        const std::vector<PixelBox>& boxes = inLimit(where.box);
         overByBlocks(texture_->pixels(), width_, boxes.data(), int(boxes.size()), pixman_image_get_data(image),
                      pixman_image_get_width(image), kept.blocks.get(), where.whole.x0 + where.shiftX,
                      where.whole.y0 + where.shiftY, faded ? uint32_t(channel16(d.alpha) >> 8) : 255u);
@@ -1113,10 +1104,8 @@ bool Canvas::runMaskedColor(DrawOp& d, const Texture& mask, bool paint) {
         pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
                                   unsigned(where.box.height()));
         // Most particles lie wholly inside one box of the damage.
-        pixman_box32_t inside{where.box.x0, where.box.y0, where.box.x1, where.box.y1};
         const bool known = impl_->replaying == &d && d.box == where.box;
-        if (impl_->limited && !(known && impl_->replayedInside) &&
-            (known || pixman_region32_contains_rectangle(&impl_->limit, &inside) != PIXMAN_REGION_IN))
+        if (impl_->limited && !(known && impl_->replayedInside) && (known || !limitCovers(where.box)))
             pixman_region32_intersect(&region, &region, &impl_->limit);
         bool drawn = drawThroughMask(texture_->pixels(), width_, region, where.box, where.transform, mask,
                                      c, d.op);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -54,6 +55,77 @@ std::vector<bool> longestIncreasing(const std::vector<int>& values) {
     for (int i = tailIndex.empty() ? -1 : tailIndex.back(); i >= 0; i = previous[size_t(i)]) kept[size_t(i)] = true;
     return kept;
 }
+
+// The last frame's calls by hash, each hash's calls in the order they
+// were added (a frame has a few hundred calls: one table, no allocation
+// per entry, one probe for most lookups).
+class HashChains {
+public:
+    // For up to `count` entries, of indices below `indices`.
+    HashChains(size_t count, size_t indices) : next_(indices, -1) {
+        size_t size = 16;
+        while (size < 2 * count) size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+    }
+
+    bool empty() const { return added_ == 0; }
+
+    // Adds `index` (each at most once) after those of its hash.
+    void add(size_t hash, int index) {
+        Slot& s = slotOf(hash);
+        if (s.first < 0) {
+            s.hash = hash;
+            s.first = index;
+        } else {
+            next_[size_t(s.last)] = index;
+        }
+        s.last = index;
+        ++added_;
+    }
+
+    // The first of `hash`'s entries that `fits`, taken out; -1 when none.
+    template <class Fits>
+    int takeFirst(size_t hash, Fits fits) {
+        Slot* found = find(hash);
+        if (!found) return -1;
+        Slot& s = *found;
+        int before = -1;
+        for (int k = s.first; k >= 0; before = k, k = next_[size_t(k)]) {
+            if (!fits(k)) continue;
+            if (before < 0) s.first = next_[size_t(k)];
+            else next_[size_t(before)] = next_[size_t(k)];
+            if (s.last == k) s.last = before;
+            return k;
+        }
+        return -1;
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        int first = -1, last = -1;
+        bool used = false;
+    };
+    size_t home(size_t hash) const { return (hash ^ (hash >> 32)) & mask_; }
+    Slot& slotOf(size_t hash) {
+        size_t at = home(hash);
+        while (slots_[at].used && slots_[at].hash != hash) at = (at + 1) & mask_;
+        slots_[at].used = true;
+        slots_[at].hash = hash;
+        return slots_[at];
+    }
+    Slot* find(size_t hash) {
+        for (size_t at = home(hash); slots_[at].used; at = (at + 1) & mask_)
+            if (slots_[at].hash == hash) return &slots_[at];
+        return nullptr;
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<int> next_;
+    size_t mask_ = 0;
+    size_t added_ = 0;
+};
 
 }  // namespace
 
@@ -151,10 +223,10 @@ public:
             const uint8_t* row = tiles_.data() + size_t(y) * size_t(columns_);
             std::fill(reachingNext.begin(), reachingNext.end(), -1);
             for (int x = 0; x < columns_;) {
-                if (row[x] != 1) {
-                    ++x;
-                    continue;
-                }
+                // Unmarked tiles skipped at once: most of a row is.
+                const void* next = std::memchr(row + x, 1, size_t(columns_ - x));
+                if (!next) break;
+                x = int(static_cast<const uint8_t*>(next) - row);
                 int end = x;
                 while (end < columns_ && row[end] == 1) ++end;
                 int above = reaching[size_t(x)];
@@ -210,49 +282,35 @@ SoftwareRenderer::~SoftwareRenderer() = default;
 SoftwareRenderer::Matching SoftwareRenderer::match(const std::vector<DrawOp>& calls, const std::vector<size_t>& hashes) const {
     // Each new call takes the first unused identical call of the last frame;
     // of those pairs, the longest run in the same order stays as it was.
-    // The last frame's calls by hash, in a sorted list (a frame has a few
-    // hundred calls: no map's allocations).
-    using Keyed = std::pair<size_t, int>;
-    auto byKey = [](const Keyed& a, const Keyed& b) { return a < b; };
-    std::vector<Keyed> lastByHash(lastCalls_.size());
-    for (size_t i = 0; i < lastCalls_.size(); ++i) lastByHash[i] = {lastHashes_[i], int(i)};
-    std::sort(lastByHash.begin(), lastByHash.end(), byKey);
     Matching m;
     m.matched.assign(calls.size(), -1);
     m.newerPixels.assign(calls.size(), false);
     std::vector<bool> taken(lastCalls_.size(), false);
+    HashChains byHash(lastCalls_.size(), lastCalls_.size());
+    for (size_t i = 0; i < lastCalls_.size(); ++i) byHash.add(lastHashes_[i], int(i));
     for (size_t i = 0; i < calls.size(); ++i) {
-        const size_t h = hashes[i];
-        for (auto it = std::lower_bound(lastByHash.begin(), lastByHash.end(), Keyed{h, -1}, byKey);
-             it != lastByHash.end() && it->first == h; ++it) {
-            int k = it->second;
-            if (!taken[size_t(k)] && lastCalls_[size_t(k)].sameDrawing(calls[i])) {
-                m.matched[i] = k;
-                taken[size_t(k)] = true;
-                break;
-            }
-        }
+        int k = byHash.takeFirst(hashes[i], [&](int k) {
+            return !taken[size_t(k)] && lastCalls_[size_t(k)].sameDrawing(calls[i]);
+        });
+        if (k < 0) continue;
+        m.matched[i] = k;
+        taken[size_t(k)] = true;
     }
     // A call left over that draws a newer version of a picture a left-over
     // call of the last frame drew, the same way, changed only where the
     // picture did (a render texture drawn into).
-    std::vector<Keyed> lastByPlace;
+    HashChains byPlace(lastCalls_.size() - size_t(std::count(taken.begin(), taken.end(), true)), lastCalls_.size());
     for (size_t i = 0; i < lastCalls_.size(); ++i)
-        if (!taken[i] && lastCalls_[i].kind != DrawOp::Kind::Fill) lastByPlace.push_back({lastCalls_[i].hash(false), int(i)});
-    std::sort(lastByPlace.begin(), lastByPlace.end(), byKey);
-    for (size_t i = 0; i < calls.size() && !lastByPlace.empty(); ++i) {
+        if (!taken[i] && lastCalls_[i].kind != DrawOp::Kind::Fill) byPlace.add(lastCalls_[i].hash(false), int(i));
+    for (size_t i = 0; i < calls.size() && !byPlace.empty(); ++i) {
         if (m.matched[i] >= 0 || !calls[i].texture) continue;
-        const size_t h = calls[i].hash(false);
-        for (auto it = std::lower_bound(lastByPlace.begin(), lastByPlace.end(), Keyed{h, -1}, byKey);
-             it != lastByPlace.end() && it->first == h; ++it) {
-            int k = it->second;
-            if (!taken[size_t(k)] && calls[i].sameButPixels(lastCalls_[size_t(k)])) {
-                m.matched[i] = k;
-                taken[size_t(k)] = true;
-                m.newerPixels[i] = true;
-                break;
-            }
-        }
+        int k = byPlace.takeFirst(calls[i].hash(false), [&](int k) {
+            return !taken[size_t(k)] && calls[i].sameButPixels(lastCalls_[size_t(k)]);
+        });
+        if (k < 0) continue;
+        m.matched[i] = k;
+        taken[size_t(k)] = true;
+        m.newerPixels[i] = true;
     }
     m.kept = longestIncreasing(m.matched);
     m.lastKept.assign(lastCalls_.size(), false);
@@ -271,8 +329,20 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
     // swapped, an item shown) is cheaper drawn into the backdrop than taking
     // everything above it out of the backdrop and back.
     constexpr uint64_t kStillChanging = 30;
-    auto changed = [this](uintptr_t owner) {
-        OwnerHistory& h = owners_[owner];
+    // Calls in a row mostly share their node (a particle system's): its
+    // entry is looked up once for them (entries stay put while others are
+    // added).
+    OwnerHistory* last = nullptr;
+    uintptr_t lastOwner = 0;
+    auto history = [&](uintptr_t owner) -> OwnerHistory& {
+        if (!last || owner != lastOwner) {
+            last = &owners_[owner];
+            lastOwner = owner;
+        }
+        return *last;
+    };
+    auto changed = [&](uintptr_t owner) {
+        OwnerHistory& h = history(owner);
         if (h.lastChange == frameIndex_) return;
         if (h.lastChange + 1 == frameIndex_) h.changingUntil = frameIndex_ + kStillChanging;
         h.lastChange = frameIndex_;
@@ -284,7 +354,7 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
 
     size_t settled = calls.size();
     for (size_t i = 0; i < calls.size(); ++i) {
-        OwnerHistory& h = owners_[calls[i].owner];
+        OwnerHistory& h = history(calls[i].owner);
         h.lastSeen = frameIndex_;
         if (settled == calls.size() && h.changingUntil > frameIndex_) settled = i;
     }

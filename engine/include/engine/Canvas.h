@@ -172,9 +172,11 @@ private:
     bool runMaskedColor(DrawOp& op, const Texture& mask, bool paint);
     // Whether any pixel of `box` lies inside the limit (there being one).
     bool meetsLimit(const PixelBox& box) const;
+    // Whether the damage drawing is limited to holds all of `box`.
+    bool limitCovers(const PixelBox& box) const;
     // The parts of `box` inside the limit (all of it when there is none),
-    // but the tiles left out.
-    std::vector<PixelBox> inLimit(const PixelBox& box) const;
+    // but the tiles left out; good until the next call.
+    const std::vector<PixelBox>& inLimit(const PixelBox& box) const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -182,6 +184,7 @@ private:
     uintptr_t owner_ = 0;
     const std::vector<int>* hiddenBy_ = nullptr;
     int hiddenSide_ = 0, hiddenColumns_ = 0, hiddenCall_ = 0;
+    mutable std::vector<PixelBox> limitParts_, shownParts_;
     bool blank_ = true;
     int width_, height_;
     float unitScale_;
