@@ -470,7 +470,9 @@ TEST_F(DamageTest, CallsJoiningTheBackdropEqualAWholeRedraw) {
         size_t now = renderer.lastBackdropCalls();
         if (i > 0 && now > lastBackdrop) biggestJoin = std::max(biggestJoin, now - lastBackdrop);
         lastBackdrop = now;
-        if (i == 60 || i == 120) EXPECT_EQ(now, 4u) << "frame " << i << ": everything back in the backdrop";
+        if (i == 60 || i == 120) {
+            EXPECT_EQ(now, 4u) << "frame " << i << ": everything back in the backdrop";
+        }
     }
     EXPECT_GE(biggestJoin, 2u) << "the veil and the picture over it joined in one frame";
     EXPECT_EQ(renderer.mismatchedFrames(), 0);

@@ -79,8 +79,6 @@ int predictorOf(int filter, int a, int b, int c) {
     }
 }
 
-uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
 // A PNG written by hand with the filter of each row chosen (row y takes
 // filters[y % size]), so that every way of undoing a filter is met, in
 // 8-bit RGB (alpha dropped) or RGBA.
@@ -377,7 +375,9 @@ TEST_F(PngDecodeTest, EveryFilterColourTypeAndRowKindMatchesTheGeneralPath) {
                         EXPECT_EQ(t->contentBox(), content);
                         EXPECT_EQ(differing(*t, *general), 0);
                         ASSERT_EQ(t->blockKinds() != nullptr, blocks != nullptr);
-                        if (blocks) EXPECT_EQ(t->blockKinds()->kinds, blocks->kinds);
+                        if (blocks) {
+                            EXPECT_EQ(t->blockKinds()->kinds, blocks->kinds);
+                        }
                     }
                 }
     TextureCache::get().removeAllTextures();
