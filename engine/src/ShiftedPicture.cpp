@@ -1,13 +1,19 @@
 #include "engine/ShiftedPicture.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
 
 #include <cstdlib>
 
 #include <algorithm>
 #include <vector>
 
+#include "engine/MaskedColor.h"
+
 namespace eng {
+
+#if defined(__x86_64__) || defined(__i386__)
 
 namespace {
 
@@ -149,16 +155,9 @@ __attribute__((target("avx2"))) void acrossAvx2(const uint16_t* blends, int coun
     acrossSse2(blends + size_t(i) * 4, count - i, left, right, out + i, replace, opacity);
 }
 
-// WEDDING_NO_AVX2 set to anything takes the SSE2 path, so that it can be
-// held to pixman on a machine that has AVX2 too.
-bool haveAvx2() {
-    static const bool have = [] {
-        const char* off = std::getenv("WEDDING_NO_AVX2");
-        if (off && *off) return false;
-        return bool(__builtin_cpu_supports("avx2"));
-    }();
-    return have;
-}
+// The particles' choice of width, so that a test can hold each path to
+// pixman on a machine that has AVX2 too (the plain one takes SSE2's here).
+bool haveAvx2() { return vectorPath() == VectorPath::Avx2; }
 
 void blendRows(const uint32_t* upper, const uint32_t* lower, int count, int up, int down, uint16_t* blends) {
     if (haveAvx2()) blendRowsAvx2(upper, lower, count, up, down, blends);
@@ -234,5 +233,14 @@ bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32
     }
     return true;
 }
+
+#else
+
+// Without SSE2 pixman draws these pictures.
+bool drawShiftedPicture(uint32_t*, int, const pixman_region32_t&, const PixelBox&,
+                        const pixman_transform_t&, const uint32_t*, int, int, int,
+                        bool, uint8_t) { return false; }
+
+#endif
 
 }  // namespace eng

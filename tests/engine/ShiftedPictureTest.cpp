@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Pixels.h"
+#include "engine/MaskedColor.h"
 #include "engine/ShiftedPicture.h"
 
 using namespace eng;
@@ -25,7 +26,14 @@ pixman_transform_t moveBy(pixman_fixed_t x, pixman_fixed_t y) {
 
 }  // namespace
 
+// Four pixels at a time with AVX2 where the machine has it, two with SSE2.
 TEST(ShiftedPictureTest, SamePixelsAsPixman) {
+    struct WidestAfter {
+        ~WidestAfter() { useVectorPath(widestVectorPath()); }
+    } widestAfter;
+    for (VectorPath path : {VectorPath::Sse2, VectorPath::Avx2}) {
+    if (!useVectorPath(path)) continue;
+    SCOPED_TRACE(int(path));
     std::mt19937 rng(7);
     constexpr int kW = 61, kH = 47;
     for (int round = 0; round < 600; ++round) {
@@ -91,6 +99,7 @@ TEST(ShiftedPictureTest, SamePixelsAsPixman) {
         for (int i = 0; i < kW * kH; ++i)
             ASSERT_EQ(ours[size_t(i)], theirs[size_t(i)]) << "pixel (" << i % kW << ", " << i / kW << ")";
     }
+}
 }
 
 TEST(ShiftedPictureTest, ScaledOrTurnedIsLeftToPixman) {
