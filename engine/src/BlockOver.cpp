@@ -51,11 +51,6 @@ inline __m128i fade4(__m128i s, __m128i fade) {
 #endif
 
 #ifdef WEDDING_BLOCK_AVX2
-AVX2_TARGET inline __m256i multiplyLanes8(__m256i x, __m256i a) {
-    return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
-                              _mm256_set1_epi16(0x101));
-}
-
 AVX2_TARGET inline __m256i alphaLanes8(__m256i x) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
@@ -76,14 +71,14 @@ AVX2_TARGET int blendRunAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t fad
                 continue;
             }
         } else {
-            src = _mm256_packus_epi16(multiplyLanes8(_mm256_unpacklo_epi8(src, zero), fadeLanes),
-                                      multiplyLanes8(_mm256_unpackhi_epi8(src, zero), fadeLanes));
+            src = _mm256_packus_epi16(pixel::times16Avx2(_mm256_unpacklo_epi8(src, zero), fadeLanes),
+                                      pixel::times16Avx2(_mm256_unpackhi_epi8(src, zero), fadeLanes));
         }
         const __m256i dst = _mm256_loadu_si256(at);
         const __m256i aLo = _mm256_xor_si256(alphaLanes8(_mm256_unpacklo_epi8(src, zero)), bytes);
         const __m256i aHi = _mm256_xor_si256(alphaLanes8(_mm256_unpackhi_epi8(src, zero)), bytes);
-        const __m256i under = _mm256_packus_epi16(multiplyLanes8(_mm256_unpacklo_epi8(dst, zero), aLo),
-                                                  multiplyLanes8(_mm256_unpackhi_epi8(dst, zero), aHi));
+        const __m256i under = _mm256_packus_epi16(pixel::times16Avx2(_mm256_unpacklo_epi8(dst, zero), aLo),
+                                                  pixel::times16Avx2(_mm256_unpackhi_epi8(dst, zero), aHi));
         _mm256_storeu_si256(at, _mm256_adds_epu8(src, under));
     }
     return i;

@@ -313,10 +313,6 @@ int eraseUnitEights(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman
 #ifdef WEDDING_MASK_AVX2
 // The four-wide kernels' steps, eight pixels at a time: AVX2 works in two
 // 128-bit halves, so each half holds what one four-wide step would.
-AVX2_TARGET inline __m256i multiply16x8(__m256i x, __m256i a) {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
-                              _mm256_set1_epi16(0x101));
-}
 
 // Each pixel's alpha, 255 - it, in all four of its 16-bit channels: one
 // byte shuffle picks the alpha of each of the two pixels in a half.
@@ -343,11 +339,11 @@ AVX2_TARGET inline __m256i blendEight(__m256i d, __m256i m, __m256i colour16) {
                                               0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
     const __m256i lastTwo = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
                                              8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-    __m256i sLow = multiply16x8(colour16, _mm256_shuffle_epi8(m, firstTwo));
-    __m256i sHigh = multiply16x8(colour16, _mm256_shuffle_epi8(m, lastTwo));
+    __m256i sLow = pixel::times16Avx2(colour16, _mm256_shuffle_epi8(m, firstTwo));
+    __m256i sHigh = pixel::times16Avx2(colour16, _mm256_shuffle_epi8(m, lastTwo));
     if constexpr (op == BlendOp::Add) return _mm256_adds_epu8(d, _mm256_packus_epi16(sLow, sHigh));
-    __m256i dLow = multiply16x8(_mm256_unpacklo_epi8(d, zero), inverseAlpha16x8(sLow));
-    __m256i dHigh = multiply16x8(_mm256_unpackhi_epi8(d, zero), inverseAlpha16x8(sHigh));
+    __m256i dLow = pixel::times16Avx2(_mm256_unpacklo_epi8(d, zero), inverseAlpha16x8(sLow));
+    __m256i dHigh = pixel::times16Avx2(_mm256_unpackhi_epi8(d, zero), inverseAlpha16x8(sHigh));
     if constexpr (op == BlendOp::Over) {
         dLow = _mm256_adds_epu8(dLow, sLow);
         dHigh = _mm256_adds_epu8(dHigh, sHigh);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/MaskedColor.h"
+#include "engine/PixelBlend.h"
 
 namespace eng {
 
@@ -108,11 +109,6 @@ void acrossSse2(const uint16_t* blends, int count, int left, int right, uint32_t
 }
 
 // The same four texels or pixels at a time, where the processor has AVX2.
-__attribute__((target("avx2"))) inline __m256i times256(__m256i x, __m256i y) {
-    return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80)),
-                              _mm256_set1_epi16(0x101));
-}
-
 __attribute__((target("avx2"))) void blendRowsAvx2(const uint32_t* upper, const uint32_t* lower, int count,
                                                    int upperWeight, int lowerWeight, uint16_t* blends) {
     const __m256i up = _mm256_set1_epi16(short(upperWeight)), down = _mm256_set1_epi16(short(lowerWeight));
@@ -141,12 +137,12 @@ __attribute__((target("avx2"))) void acrossAvx2(const uint16_t* blends, int coun
         __m256i first = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights), 2 * kWeightBits);
         __m256i second = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights), 2 * kWeightBits);
         __m256i s = _mm256_packs_epi32(first, second);
-        if (opacity != 255) s = times256(s, fade);
+        if (opacity != 255) s = pixel::times16Avx2(s, fade);
         if (!replace) {
             __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
             __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
             // cvtepu8 puts pixels i, i + 1 low and i + 2, i + 3 high: as `s`.
-            s = _mm256_adds_epu8(s, times256(under, _mm256_xor_si256(alpha, full)));
+            s = _mm256_adds_epu8(s, pixel::times16Avx2(under, _mm256_xor_si256(alpha, full)));
         }
         __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), _MM_SHUFFLE(3, 1, 2, 0));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));

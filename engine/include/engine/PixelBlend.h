@@ -7,6 +7,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -66,6 +69,15 @@ inline __m128i blendFour(__m128i d, __m128i sLow, __m128i sHigh) {
         dHigh = _mm_adds_epu8(dHigh, sHigh);
     }
     return _mm_packus_epi16(dLow, dHigh);
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+// x·a/255 rounded, on sixteen 16-bit channels, for the paths compiled for
+// AVX2 alone and taken only where the processor has it.
+__attribute__((target("avx2"))) inline __m256i times16Avx2(__m256i x, __m256i a) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x101));
 }
 #endif
 
