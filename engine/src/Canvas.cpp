@@ -399,6 +399,23 @@ std::shared_ptr<Image> makeTurnedByHand(const Texture& picture, int x0, int y0, 
     return out;
 }
 
+// A scaled picture sampled by hand (pixman's bytes); null where pixman
+// has to draw it.
+std::shared_ptr<Image> makeScaledByHand(const Texture& picture, int x0, int y0, int w, int h, const Placement& where) {
+    const int width = where.whole.width(), height = where.whole.height();
+    auto out = std::make_shared<Image>(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, 0));
+    if (!out->get()) return nullptr;
+    auto* pixels = reinterpret_cast<uint32_t*>(pixman_image_get_data(out->get()));
+    if (pixman_image_get_stride(out->get()) != width * 4) return nullptr;
+    pixman_region32_t all;
+    pixman_region32_init_rect(&all, 0, 0, unsigned(width), unsigned(height));
+    const uint32_t* first = picture.pixels() + size_t(y0) * size_t(picture.width()) + size_t(x0);
+    const bool drawn = drawScaledPicture(pixels, width, all, {0, 0, width, height}, where.transform, first,
+                                         picture.width(), w, h, true, 255);
+    pixman_region32_fini(&all);
+    return drawn ? out : nullptr;
+}
+
 // Draws the picture (turned: through its outline) into an image of its
 // own, the size of the placement's whole.
 std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w, int h, const Placement& where) {
@@ -406,6 +423,9 @@ std::shared_ptr<Image> makeTurned(const Texture& picture, int x0, int y0, int w,
         pixman_point_fixed_t corner[4];
         if (!fixedCornersOf(where.corner, where.whole, corner)) return nullptr;
         if (auto byHand = makeTurnedByHand(picture, x0, y0, w, h, corner, where)) return byHand;
+    }
+    if (where.kind == Placement::Kind::Scale) {
+        if (auto byHand = makeScaledByHand(picture, x0, y0, w, h, where)) return byHand;
     }
     Image src(wrapTexels(picture, x0, y0, w, h));
     if (!src.get()) return nullptr;
@@ -973,20 +993,24 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
                      where.whole.y0 + where.shiftY, faded ? uint32_t(channel16(d.alpha) >> 8) : 255u);
         return true;
     };
-    if (where.kind == Placement::Kind::Scale && d.op == BlendOp::Over) {
-        // Moved by a fraction of a pixel only: every pixel takes the same
-        // weights.
+    // Scaled or moved by a fraction of a pixel, drawn by hand as pixman
+    // would, where the damage allows.
+    auto drawByHand = [&](bool scaled) {
         bool replace = !(d.alpha < 1) && !picture->path().empty() && picture->isOpaque();
         pixman_region32_t region;
         pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
                                   unsigned(where.box.height()));
         if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
         const uint32_t* first = picture->pixels() + size_t(part.y0) * size_t(picture->width()) + size_t(part.x0);
-        bool drawn = drawShiftedPicture(texture_->pixels(), width_, region, where.box, where.transform, first,
-                                        picture->width(), part.w, part.h, replace, uint8_t(opacity.alpha >> 8));
+        bool drawn = (scaled ? drawScaledPicture : drawShiftedPicture)(
+            texture_->pixels(), width_, region, where.box, where.transform, first, picture->width(), part.w, part.h,
+            replace, uint8_t(opacity.alpha >> 8));
         pixman_region32_fini(&region);
-        if (drawn) return true;
-    }
+        return drawn;
+    };
+    // Moved by a fraction of a pixel only: every pixel takes the same
+    // weights.
+    if (where.kind == Placement::Kind::Scale && d.op == BlendOp::Over && drawByHand(false)) return true;
     if (where.shifted && where.kind == Placement::Kind::Scale) {
         // Scaled: from its kept copy once it has one, with the opacity as a
         // plain mask.
@@ -1002,6 +1026,8 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
             return true;
         }
     }
+    // Scaled anew (a pulsing button) or drawn once (a photo of the screen).
+    if (where.kind == Placement::Kind::Scale && d.op == BlendOp::Over && drawByHand(true)) return true;
     if (where.shifted && where.kind == Placement::Kind::Turned) {
         // Turned: from its kept copy, with the opacity as a plain mask; until
         // it has one, straight, or from a copy made for the frame.

@@ -165,6 +165,36 @@ void across(const uint16_t* blends, int count, int left, int right, uint32_t* ou
     else acrossSse2(blends, count, left, right, out, replace, opacity);
 }
 
+// Pixels `from` to `count` of a scaled row: pixel i from the blends of
+// texels left[i] and right[i] (their places in `blends`), weighted
+// 128 - weight[i] and weight[i].
+void acrossScaledScalar(const uint16_t* blends, const int* left, const int* right, const uint8_t* weight, int from,
+                        int count, uint32_t* out, bool replace, uint32_t opacity) {
+    for (int i = from; i < count; ++i)
+        out[i] = blendPixel(&blends[size_t(left[i]) * 4], &blends[size_t(right[i]) * 4], kWeightOne - weight[i],
+                            weight[i], out[i], replace, opacity);
+}
+
+void acrossScaled(const uint16_t* blends, const int* left, const int* right, const uint8_t* weight, int count,
+                  uint32_t* out, bool replace, uint8_t opacity) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        auto pixel = [&](int k) {
+            // Left and right texel's channels side by side, each pair times its weight.
+            __m128i l = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blends + size_t(left[k]) * 4));
+            __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blends + size_t(right[k]) * 4));
+            const int w = weight[k];
+            __m128i weights = _mm_set1_epi32(int(uint32_t(w) << 16 | uint32_t(kWeightOne - w)));
+            return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(l, r), weights), 2 * kWeightBits);
+        };
+        __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), zero);
+        __m128i s = composite(_mm_packs_epi32(pixel(i), pixel(i + 1)), under, replace, opacity);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(s, zero));
+    }
+    acrossScaledScalar(blends, left, right, weight, i, count, out, replace, opacity);
+}
+
 }  // namespace
 
 bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
@@ -230,12 +260,91 @@ bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32
     return true;
 }
 
+bool drawScaledPicture(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
+                       const pixman_transform_t& toTexels, const uint32_t* texels, int stride, int w, int h,
+                       bool replace, uint8_t opacity) {
+    const auto& m = toTexels.matrix;
+    if (m[0][1] != 0 || m[1][0] != 0 || m[2][0] != 0 || m[2][1] != 0 || m[2][2] != pixman_fixed_1 || w <= 0 || h <= 0)
+        return false;
+    // pixman samples pixel (i, j) of the box at the transform of its centre
+    // (i + half, j + half), rounded to 16.16 as pixman_transform_point_3d
+    // rounds, less half; along a row and down a column it then steps by the
+    // scale. Positions that leave the range it steps in are left to it.
+    auto start = [](pixman_fixed_t scale, pixman_fixed_t move) {
+        const int64_t half = pixman_fixed_1 / 2;
+        return ((int64_t(scale) * half + int64_t(move) * pixman_fixed_1 + 0x8000) >> 16) - half;
+    };
+    const int64_t x0 = start(m[0][0], m[0][2]), y0 = start(m[1][1], m[1][2]);
+    const int64_t limit = int64_t(1) << 30;
+    auto inRange = [limit](int64_t first, pixman_fixed_t step, int n) {
+        const int64_t last = first + int64_t(step) * int64_t(n);
+        return std::abs(first) < limit && std::abs(last) < limit;
+    };
+    if (!inRange(x0, m[0][0], box.width()) || !inRange(y0, m[1][1], box.height())) return false;
+
+    // Across the box, once for all rows: each pixel's two texels (held to
+    // the picture, as its edge texels go on beyond it) and the right one's
+    // weight.
+    const int n = box.width();
+    thread_local std::vector<int> leftTexel, rightTexel;
+    thread_local std::vector<uint8_t> weight;
+    leftTexel.resize(size_t(n));
+    rightTexel.resize(size_t(n));
+    weight.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const pixman_fixed_t at = pixman_fixed_t(x0 + int64_t(m[0][0]) * i);
+        const int column = at >> 16;
+        leftTexel[size_t(i)] = std::clamp(column, 0, w - 1);
+        rightTexel[size_t(i)] = std::clamp(column + 1, 0, w - 1);
+        weight[size_t(i)] = uint8_t((at >> (16 - kWeightBits)) & (kWeightOne - 1));
+    }
+
+    int count = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
+    thread_local std::vector<uint16_t> blends;  // the texels' two rows blended, times 128
+    thread_local std::vector<int> left, right;
+    for (int r = 0; r < count; ++r) {
+        const int px0 = std::max(rects[r].x1, box.x0), px1 = std::min(rects[r].x2, box.x1);
+        const int py0 = std::max(rects[r].y1, box.y0), py1 = std::min(rects[r].y2, box.y1);
+        if (px1 <= px0 || py1 <= py0) continue;
+        const int from = px0 - box.x0, pixels = px1 - px0;
+        // The texels these pixels take, and where each lands in the blends.
+        int lo = w, hi = -1;
+        for (int i = from; i < from + pixels; ++i) {
+            lo = std::min({lo, leftTexel[size_t(i)], rightTexel[size_t(i)]});
+            hi = std::max({hi, leftTexel[size_t(i)], rightTexel[size_t(i)]});
+        }
+        const int texelCount = hi - lo + 1;
+        blends.resize(size_t(texelCount) * 4);
+        left.resize(size_t(pixels));
+        right.resize(size_t(pixels));
+        for (int i = 0; i < pixels; ++i) {
+            left[size_t(i)] = leftTexel[size_t(from + i)] - lo;
+            right[size_t(i)] = rightTexel[size_t(from + i)] - lo;
+        }
+        for (int y = py0; y < py1; ++y) {
+            const pixman_fixed_t at = pixman_fixed_t(y0 + int64_t(m[1][1]) * (y - box.y0));
+            const int row = at >> 16;
+            const int lowerWeight = (at >> (16 - kWeightBits)) & (kWeightOne - 1), upperWeight = kWeightOne - lowerWeight;
+            const uint32_t* upper = texels + size_t(std::clamp(row, 0, h - 1)) * size_t(stride) + size_t(lo);
+            const uint32_t* lower = texels + size_t(std::clamp(row + 1, 0, h - 1)) * size_t(stride) + size_t(lo);
+            blendRows(upper, lower, texelCount, upperWeight, lowerWeight, blends.data());
+            acrossScaled(blends.data(), left.data(), right.data(), weight.data() + from, pixels,
+                         target + size_t(y) * size_t(targetWidth) + size_t(px0), replace, opacity);
+        }
+    }
+    return true;
+}
+
 #else
 
 // Without SSE2 pixman draws these pictures.
 bool drawShiftedPicture(uint32_t*, int, const pixman_region32_t&, const PixelBox&,
                         const pixman_transform_t&, const uint32_t*, int, int, int,
                         bool, uint8_t) { return false; }
+bool drawScaledPicture(uint32_t*, int, const pixman_region32_t&, const PixelBox&,
+                       const pixman_transform_t&, const uint32_t*, int, int, int,
+                       bool, uint8_t) { return false; }
 
 #endif
 

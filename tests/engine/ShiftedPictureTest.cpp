@@ -24,45 +24,56 @@ pixman_transform_t moveBy(pixman_fixed_t x, pixman_fixed_t y) {
     return t;
 }
 
-}  // namespace
+// What pixman draws for the same call: the picture padded at its edges,
+// sampled bilinearly under `toTexels`, faded by a plain mask and put over
+// (or in place of) `under` inside `region`.
+std::vector<uint32_t> pixmanDraws(std::vector<uint32_t> under, int width, int height, const pixman_region32_t& region,
+                                  const PixelBox& box, const pixman_transform_t& toTexels,
+                                  std::vector<uint32_t>& picture, int stride, int pw, int ph, bool replace,
+                                  uint8_t opacity) {
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, under.data(), width * 4);
+    pixman_image_set_clip_region32(target, const_cast<pixman_region32_t*>(&region));
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, pw, ph, picture.data(), stride * 4);
+    pixman_image_set_transform(source, &toTexels);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+    pixman_color_t fade{0, 0, 0, uint16_t(opacity * 257)};
+    pixman_image_t* mask = opacity == 255 ? nullptr : pixman_image_create_solid_fill(&fade);
+    pixman_image_composite32(replace ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, target, 0, 0, 0, 0, box.x0,
+                             box.y0, box.width(), box.height());
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(source);
+    pixman_image_unref(target);
+    return under;
+}
 
-// Four pixels at a time with AVX2 where the machine has it, two with SSE2.
-TEST(ShiftedPictureTest, SamePixelsAsPixman) {
-    struct WidestAfter {
-        ~WidestAfter() { useVectorPath(widestVectorPath()); }
-    } widestAfter;
-    for (VectorPath path : {VectorPath::Sse2, VectorPath::Avx2}) {
-    if (!useVectorPath(path)) continue;
-    SCOPED_TRACE(int(path));
-    std::mt19937 rng(7);
+// Random calls of one kind (`transformOf` gives its transform for a picture
+// pw x ph) drawn by `draw` and by pixman, compared pixel for pixel: parts of
+// larger pictures, boxes cut by the target's edges, the damage as the box or
+// a few rectangles of it, over or in place of busy pixels, faded or not.
+template <typename Transform, typename Draw>
+void holdToPixman(unsigned seed, int rounds, Transform transformOf, Draw draw) {
+    std::mt19937 rng(seed);
     constexpr int kW = 61, kH = 47;
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        // A part of a larger picture, as a call takes it.
         const int pw = 1 + int(rng() % 40), ph = 1 + int(rng() % 40), stride = pw + int(rng() % 5);
         std::vector<uint32_t> picture(size_t(stride) * size_t(ph) + 4);
         for (uint32_t& p : picture) p = randomPremultiplied(rng);
         std::vector<uint32_t> under(size_t(kW) * kH);
         for (uint32_t& p : under) p = rng() % 3 == 0 ? 0xff000000u | (rng() & 0xffffff) : randomPremultiplied(rng);
-        std::vector<uint32_t> ours = under, theirs = under;
+        std::vector<uint32_t> ours = under;
 
         PixelBox box{int(rng() % 30) - 5, int(rng() % 25) - 5, 0, 0};
         box.x1 = box.x0 + 1 + int(rng() % 50);
         box.y1 = box.y0 + 1 + int(rng() % 40);
         box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, kW), std::min(box.y1, kH)};
         if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
-        // Any fraction, whole moves now and then, and moves that take the
-        // samples past the picture's edges.
-        auto move = [&rng](int size) {
-            pixman_fixed_t whole = pixman_int_to_fixed(int(rng() % uint32_t(size + 20)) - 10 - size / 2);
-            return whole + (rng() % 6 == 0 ? 0 : pixman_fixed_t(rng() % 65536));
-        };
-        const pixman_transform_t toTexels = moveBy(move(pw), move(ph));
+        const pixman_transform_t toTexels = transformOf(rng, pw, ph);
         const bool replace = rng() % 4 == 0;
         // The canvas replaces only at full opacity.
         const uint8_t opacity = replace || rng() % 3 == 0 ? 255 : uint8_t(rng() % 256);
 
-        // The damage: the box, or a few rectangles of it.
         pixman_region32_t region;
         pixman_region32_init_rect(&region, box.x0, box.y0, unsigned(box.width()), unsigned(box.height()));
         if (rng() % 2) {
@@ -78,28 +89,70 @@ TEST(ShiftedPictureTest, SamePixelsAsPixman) {
             pixman_region32_fini(&cut);
         }
 
-        ASSERT_TRUE(drawShiftedPicture(ours.data(), kW, region, box, toTexels, picture.data(), stride, pw, ph, replace,
-                                       opacity));
-
-        pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, theirs.data(), kW * 4);
-        pixman_image_set_clip_region32(target, &region);
-        pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, pw, ph, picture.data(), stride * 4);
-        pixman_image_set_transform(source, &toTexels);
-        pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
-        pixman_color_t fade{0, 0, 0, uint16_t(opacity * 257)};
-        pixman_image_t* mask = opacity == 255 ? nullptr : pixman_image_create_solid_fill(&fade);
-        pixman_image_composite32(replace ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, source, mask, target, 0, 0, 0, 0,
-                                 box.x0, box.y0, box.width(), box.height());
-        if (mask) pixman_image_unref(mask);
-        pixman_image_unref(source);
-        pixman_image_unref(target);
+        ASSERT_TRUE(draw(ours.data(), kW, region, box, toTexels, picture.data(), stride, pw, ph, replace, opacity));
+        const std::vector<uint32_t> theirs =
+            pixmanDraws(under, kW, kH, region, box, toTexels, picture, stride, pw, ph, replace, opacity);
         pixman_region32_fini(&region);
 
         for (int i = 0; i < kW * kH; ++i)
             ASSERT_EQ(ours[size_t(i)], theirs[size_t(i)]) << "pixel (" << i % kW << ", " << i / kW << ")";
     }
 }
+
+// Each vector width the machine has (four pixels at a time with AVX2, two
+// with SSE2), the widest left chosen after.
+template <typename Body>
+void onEveryVectorPath(Body body) {
+    struct WidestAfter {
+        ~WidestAfter() { useVectorPath(widestVectorPath()); }
+    } widestAfter;
+    for (VectorPath path : {VectorPath::Sse2, VectorPath::Avx2}) {
+        if (!useVectorPath(path)) continue;
+        SCOPED_TRACE(int(path));
+        body();
+    }
+}
+
+}  // namespace
+
+TEST(ShiftedPictureTest, SamePixelsAsPixman) {
+    // Any fraction, whole moves now and then, and moves that take the
+    // samples past the picture's edges.
+    auto moved = [](std::mt19937& rng, int pw, int ph) {
+        auto move = [&rng](int size) {
+            pixman_fixed_t whole = pixman_int_to_fixed(int(rng() % uint32_t(size + 20)) - 10 - size / 2);
+            return whole + (rng() % 6 == 0 ? 0 : pixman_fixed_t(rng() % 65536));
+        };
+        pixman_fixed_t x = move(pw);
+        return moveBy(x, move(ph));
+    };
+    onEveryVectorPath([&] { holdToPixman(7, 600, moved, drawShiftedPicture); });
+}
+
+// Scaled up and down (a pulsing button, a photo of the studio narrowed),
+// unevenly, flipped, by scales pixman's fixed point holds exactly or not,
+// and moved by any fraction.
+TEST(ShiftedPictureTest, ScaledSamePixelsAsPixman) {
+    auto scaled = [](std::mt19937& rng, int pw, int ph) {
+        auto scale = [&rng]() -> pixman_fixed_t {
+            switch (rng() % 6) {
+                case 0: return pixman_fixed_1;
+                case 1: return pixman_double_to_fixed(1 / 1.1);
+                case 2: return pixman_double_to_fixed(1 / 0.75);
+                case 3: return -pixman_fixed_t(rng() % (3 * pixman_fixed_1));  // flipped
+                default: return pixman_fixed_t(rng() % (3 * pixman_fixed_1));
+            }
+        };
+        auto move = [&rng](int size) {
+            return pixman_int_to_fixed(int(rng() % uint32_t(size + 20)) - 10) + pixman_fixed_t(rng() % 65536);
+        };
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, scale(), scale());
+        t.matrix[0][2] = move(pw);
+        t.matrix[1][2] = move(ph);
+        return t;
+    };
+    onEveryVectorPath([&] { holdToPixman(11, 2000, scaled, drawScaledPicture); });
 }
 
 TEST(ShiftedPictureTest, ScaledOrTurnedIsLeftToPixman) {
@@ -112,6 +165,7 @@ TEST(ShiftedPictureTest, ScaledOrTurnedIsLeftToPixman) {
     pixman_transform_init_rotate(&turned, pixman_double_to_fixed(0.6), pixman_double_to_fixed(0.8));
     for (const pixman_transform_t& t : {scaled, turned})
         EXPECT_FALSE(drawShiftedPicture(&pixel, 1, region, {0, 0, 1, 1}, t, &texel, 1, 1, 1, false, 255));
+    EXPECT_FALSE(drawScaledPicture(&pixel, 1, region, {0, 0, 1, 1}, turned, &texel, 1, 1, 1, false, 255));
     EXPECT_EQ(pixel, 0u) << "nothing drawn";
     pixman_region32_fini(&region);
 }

@@ -26,4 +26,13 @@ bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32
                         const pixman_transform_t& toTexels, const uint32_t* texels, int stride, int w, int h,
                         bool replace, uint8_t opacity);
 
+// The same for a picture scaled along its axes (flipped too), by any
+// scales: each pixel's columns and weights across are worked out once for
+// all rows, each row of texels is blended once. Again pixman's pixels for
+// the same call, to the bit. False, with nothing drawn, for a transform
+// that turns or shears, or whose positions leave the range pixman steps in.
+bool drawScaledPicture(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
+                       const pixman_transform_t& toTexels, const uint32_t* texels, int stride, int w, int h,
+                       bool replace, uint8_t opacity);
+
 }  // namespace eng
