@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -514,7 +515,79 @@ Ptr<Texture> TextureCache::find(const std::string& nameOrPath) const {
     return it == cache_.end() ? nullptr : it->second;
 }
 
-void TextureCache::removeAllTextures() { cache_.clear(); }
+namespace {
+// Frees the pixels of pictures let go of all at once (the capture's emptied
+// cache: megabytes handed back to the system page by page) on a thread of
+// its own, so the frame that lets go of them does not wait for it.
+class PixelReleaser {
+public:
+    using Batch = std::vector<std::unique_ptr<uint32_t[]>>;
+
+    ~PixelReleaser() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    void release(Batch batch) {
+        if (batch.empty()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!worker_.joinable()) {
+                try {
+                    worker_ = std::thread([this] { work(); });
+                } catch (const std::system_error&) {
+                    return;  // no thread to be had: the batch is freed here, as it goes
+                }
+            }
+            queue_.push_back(std::move(batch));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            // What is still queued at the end is freed too.
+            while (!queue_.empty()) {
+                Batch batch = std::move(queue_.front());
+                queue_.pop_front();
+                lock.unlock();
+                batch.clear();
+                lock.lock();
+            }
+            if (stopping_) return;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Batch> queue_;
+    std::thread worker_;
+    bool stopping_ = false;
+};
+
+PixelReleaser& pixelReleaser() {
+    static PixelReleaser releaser;
+    return releaser;
+}
+}  // namespace
+
+void TextureCache::removeAllTextures() {
+    // A picture only the cache holds goes with it; its pixels are freed on
+    // the releaser's thread. One still being decoded is held by its job too.
+    PixelReleaser::Batch pixels;
+    for (auto& [path, texture] : cache_)
+        if (texture->referenceCount() == 1 && !texture->loading_ && texture->pixels_)
+            pixels.push_back(std::move(texture->pixels_));
+    cache_.clear();
+    pixelReleaser().release(std::move(pixels));
+}
 
 void TextureCache::removeUnusedTextures() {
     finishLoading();  // a picture still decoding is held by its job too

@@ -15,14 +15,22 @@ void reapplyAdScale(eng::Scene* scene) {
 }
 
 eng::PendingSave SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
-                                 const std::function<void()>& restore) {
+                                 const std::function<void()>& restore, eng::Ptr<eng::RenderTexture>* keep) {
     eng::Scene* scene = eng::Director::get().getRunningScene();
     if (scene) scene->setScaleY(1);
     if (arrange) arrange();
     eng::TextureCache::get().removeAllTextures();
 
-    auto picture = eng::RenderTexture::create(int(ViewResolutionSize.width / screenSize.width * 640),
-                                              int(ViewResolutionSize.height / screenSize.height * 1136));
+    const int width = int(ViewResolutionSize.width / screenSize.width * 640);
+    const int height = int(ViewResolutionSize.height / screenSize.height * 1136);
+    eng::Ptr<eng::RenderTexture> picture;
+    // Only the keeper holds it once the earlier save has finished with it.
+    if (keep && *keep && (*keep)->referenceCount() == 1 && (*keep)->canvas().width() == width &&
+        (*keep)->canvas().height() == height)
+        picture = *keep;
+    else
+        picture = eng::RenderTexture::create(width, height);
+    if (keep) *keep = picture;
     picture->beginWithClear(0, 0, 0, 0);
     picture->visit(layer);
     picture->end();

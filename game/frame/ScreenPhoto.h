@@ -18,9 +18,11 @@
 // of the file reads the new photo. The draw is done when this returns; the
 // file is written while the next frames run, and the save's finish(), due
 // before the photo is read back, says whether it was written (false, with an
-// error line, when it was not).
+// error line, when it was not). With `keep`, the picture drawn into is
+// kept there and the next photo of the same size drawn into it again once
+// its save has let go of it.
 eng::PendingSave SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
-                                 const std::function<void()>& restore);
+                                 const std::function<void()>& restore, eng::Ptr<eng::RenderTexture>* keep = nullptr);
 
 // The photo `file` of the writable folder as a sprite; nullptr, with an
 // error line, when it cannot be read.

@@ -237,7 +237,8 @@ void PhotoShootView::CaptureScreenShot() {
             gameLayer->setPosition(GameLayerPositionX, GameLayerPositionY);
             for (eng::Sprite* figure : figures) figure->setScale(figureScale);
             for (eng::Node* node : hidden) node->setVisible(true);
-        });
+        },
+        &photoPicture_);
 }
 
 void PhotoShootView::ShowSaveImage() {
