@@ -166,33 +166,78 @@ void across(const uint16_t* blends, int count, int left, int right, uint32_t* ou
 }
 
 // Pixels `from` to `count` of a scaled row: pixel i from the blends of
-// texels left[i] and right[i] (their places in `blends`), weighted
-// 128 - weight[i] and weight[i].
-void acrossScaledScalar(const uint16_t* blends, const int* left, const int* right, const uint8_t* weight, int from,
-                        int count, uint32_t* out, bool replace, uint32_t opacity) {
-    for (int i = from; i < count; ++i)
-        out[i] = blendPixel(&blends[size_t(left[i]) * 4], &blends[size_t(right[i]) * 4], kWeightOne - weight[i],
-                            weight[i], out[i], replace, opacity);
+// texels left[i] and the one after, weighted by the pair weights[i]
+// (128 - w in its low half, w in its high half).
+void acrossScaledScalar(const uint16_t* blends, const int* left, const uint32_t* weights, int from, int count,
+                        uint32_t* out, bool replace, uint32_t opacity) {
+    for (int i = from; i < count; ++i) {
+        const uint16_t* l = &blends[size_t(left[i]) * 4];
+        out[i] = blendPixel(l, l + 4, int(weights[i] & 0xffff), int(weights[i] >> 16), out[i], replace, opacity);
+    }
 }
 
-void acrossScaled(const uint16_t* blends, const int* left, const int* right, const uint8_t* weight, int count,
-                  uint32_t* out, bool replace, uint8_t opacity) {
+// One pixel's four channels, 32 bits each: its two texels' blends (eight
+// 16-bit lanes, the left texel's first) put side by side channel by channel
+// and weighted.
+inline __m128i scaledPixel(__m128i texels, uint32_t weights) {
+    __m128i pairs = _mm_unpacklo_epi16(texels, _mm_srli_si128(texels, 8));
+    return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(int(weights))), 2 * kWeightBits);
+}
+
+void acrossScaledSse2(const uint16_t* blends, const int* left, const uint32_t* weights, int count, uint32_t* out,
+                      bool replace, uint8_t opacity) {
     const __m128i zero = _mm_setzero_si128();
     int i = 0;
+    auto texels = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(blends + size_t(left[k]) * 4)); };
     for (; i + 2 <= count; i += 2) {
-        auto pixel = [&](int k) {
-            // Left and right texel's channels side by side, each pair times its weight.
-            __m128i l = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blends + size_t(left[k]) * 4));
-            __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blends + size_t(right[k]) * 4));
-            const int w = weight[k];
-            __m128i weights = _mm_set1_epi32(int(uint32_t(w) << 16 | uint32_t(kWeightOne - w)));
-            return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(l, r), weights), 2 * kWeightBits);
-        };
+        __m128i s = _mm_packs_epi32(scaledPixel(texels(i), weights[i]), scaledPixel(texels(i + 1), weights[i + 1]));
         __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), zero);
-        __m128i s = composite(_mm_packs_epi32(pixel(i), pixel(i + 1)), under, replace, opacity);
+        s = composite(s, under, replace, opacity);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(s, zero));
     }
-    acrossScaledScalar(blends, left, right, weight, i, count, out, replace, opacity);
+    acrossScaledScalar(blends, left, weights, i, count, out, replace, opacity);
+}
+
+// Pixels j and k of a scaled row in the low and high lanes, 32 bits a channel.
+__attribute__((target("avx2"))) inline __m256i twoScaledPixels(const uint16_t* blends, const int* left,
+                                                               const uint32_t* weights, int j, int k) {
+    // Each 128-bit lane: the left texel's channels then the right's, into pairs.
+    const __m256i sideBySide = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2,
+                                                3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blends + size_t(left[j]) * 4));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blends + size_t(left[k]) * 4));
+    __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(int(weights[j]))),
+                                        _mm_set1_epi32(int(weights[k])), 1);
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(t, sideBySide), w), 2 * kWeightBits);
+}
+
+__attribute__((target("avx2"))) void acrossScaledAvx2(const uint16_t* blends, const int* left, const uint32_t* weights,
+                                                      int count, uint32_t* out, bool replace, uint8_t opacity) {
+    const __m256i fade = _mm256_set1_epi16(short(opacity)), full = _mm256_set1_epi16(0xff);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Packed lane by lane: pixels i, i + 1 low and i + 2, i + 3 high, as
+        // the pixels under them come.
+        __m256i s = _mm256_packs_epi32(twoScaledPixels(blends, left, weights, i, i + 2),
+                                        twoScaledPixels(blends, left, weights, i + 1, i + 3));
+        if (opacity != 255) s = pixel::times16Avx2(s, fade);
+        if (!replace) {
+            __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
+            s = _mm256_adds_epu8(s, pixel::times16Avx2(under, _mm256_xor_si256(alpha, full)));
+        }
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    _mm256_zeroupper();
+    acrossScaledSse2(blends, left + i, weights + i, count - i, out + i, replace, opacity);
+}
+
+void acrossScaled(const uint16_t* blends, const int* left, const uint32_t* weights, int count, uint32_t* out,
+                  bool replace, uint8_t opacity) {
+    if (haveAvx2()) acrossScaledAvx2(blends, left, weights, count, out, replace, opacity);
+    else acrossScaledSse2(blends, left, weights, count, out, replace, opacity);
 }
 
 }  // namespace
@@ -282,54 +327,61 @@ bool drawScaledPicture(uint32_t* target, int targetWidth, const pixman_region32_
     };
     if (!inRange(x0, m[0][0], box.width()) || !inRange(y0, m[1][1], box.height())) return false;
 
-    // Across the box, once for all rows: each pixel's two texels (held to
-    // the picture, as its edge texels go on beyond it) and the right one's
-    // weight.
+    // Across the box, once for all rows: each pixel's left texel (beyond
+    // the picture too) and its weights.
     const int n = box.width();
-    thread_local std::vector<int> leftTexel, rightTexel;
-    thread_local std::vector<uint8_t> weight;
-    leftTexel.resize(size_t(n));
-    rightTexel.resize(size_t(n));
-    weight.resize(size_t(n));
+    thread_local std::vector<int> column;
+    thread_local std::vector<uint32_t> weights;
+    column.resize(size_t(n));
+    weights.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         const pixman_fixed_t at = pixman_fixed_t(x0 + int64_t(m[0][0]) * i);
-        const int column = at >> 16;
-        leftTexel[size_t(i)] = std::clamp(column, 0, w - 1);
-        rightTexel[size_t(i)] = std::clamp(column + 1, 0, w - 1);
-        weight[size_t(i)] = uint8_t((at >> (16 - kWeightBits)) & (kWeightOne - 1));
+        const uint32_t right = uint32_t((at >> (16 - kWeightBits)) & (kWeightOne - 1));
+        column[size_t(i)] = at >> 16;
+        weights[size_t(i)] = right << 16 | (kWeightOne - right);
     }
 
     int count = 0;
     const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region), &count);
-    thread_local std::vector<uint16_t> blends;  // the texels' two rows blended, times 128
-    thread_local std::vector<int> left, right;
+    // The texels' two rows blended, times 128, from the leftmost texel a
+    // pixel takes to the one after the rightmost; those beyond the picture
+    // are its edge texels' (pixman's pad), so every pixel reads its two
+    // texels side by side. One more for whole loads of the last pair.
+    thread_local std::vector<uint16_t> blends;
+    thread_local std::vector<int> left;
     for (int r = 0; r < count; ++r) {
         const int px0 = std::max(rects[r].x1, box.x0), px1 = std::min(rects[r].x2, box.x1);
         const int py0 = std::max(rects[r].y1, box.y0), py1 = std::min(rects[r].y2, box.y1);
         if (px1 <= px0 || py1 <= py0) continue;
         const int from = px0 - box.x0, pixels = px1 - px0;
-        // The texels these pixels take, and where each lands in the blends.
-        int lo = w, hi = -1;
-        for (int i = from; i < from + pixels; ++i) {
-            lo = std::min({lo, leftTexel[size_t(i)], rightTexel[size_t(i)]});
-            hi = std::max({hi, leftTexel[size_t(i)], rightTexel[size_t(i)]});
-        }
-        const int texelCount = hi - lo + 1;
-        blends.resize(size_t(texelCount) * 4);
+        const int first = std::min(column[size_t(from)], column[size_t(from + pixels - 1)]);
+        const int last = std::max(column[size_t(from)], column[size_t(from + pixels - 1)]) + 1;
+        const int texelCount = last - first + 1;
+        blends.resize(size_t(texelCount + 1) * 4);
         left.resize(size_t(pixels));
-        right.resize(size_t(pixels));
-        for (int i = 0; i < pixels; ++i) {
-            left[size_t(i)] = leftTexel[size_t(from + i)] - lo;
-            right[size_t(i)] = rightTexel[size_t(from + i)] - lo;
-        }
+        for (int i = 0; i < pixels; ++i) left[size_t(i)] = column[size_t(from + i)] - first;
+        // The texels within the picture, and the edge texels repeated around them.
+        const int inFirst = std::clamp(first, 0, w - 1), inLast = std::clamp(last, 0, w - 1);
+        const int inCount = inLast - inFirst + 1;
         for (int y = py0; y < py1; ++y) {
             const pixman_fixed_t at = pixman_fixed_t(y0 + int64_t(m[1][1]) * (y - box.y0));
             const int row = at >> 16;
             const int lowerWeight = (at >> (16 - kWeightBits)) & (kWeightOne - 1), upperWeight = kWeightOne - lowerWeight;
-            const uint32_t* upper = texels + size_t(std::clamp(row, 0, h - 1)) * size_t(stride) + size_t(lo);
-            const uint32_t* lower = texels + size_t(std::clamp(row + 1, 0, h - 1)) * size_t(stride) + size_t(lo);
-            blendRows(upper, lower, texelCount, upperWeight, lowerWeight, blends.data());
-            acrossScaled(blends.data(), left.data(), right.data(), weight.data() + from, pixels,
+            const uint32_t* upper = texels + size_t(std::clamp(row, 0, h - 1)) * size_t(stride) + size_t(inFirst);
+            const uint32_t* lower = texels + size_t(std::clamp(row + 1, 0, h - 1)) * size_t(stride) + size_t(inFirst);
+            uint16_t* inside = blends.data();
+            if (last >= 0 && first <= w - 1) {
+                inside += size_t(inFirst - first) * 4;
+                blendRows(upper, lower, inCount, upperWeight, lowerWeight, inside);
+                for (uint16_t* b = blends.data(); b < inside; b += 4) std::copy_n(inside, 4, b);
+            } else {
+                // Wholly beyond one edge: all its edge texel.
+                blendRows(upper, lower, 1, upperWeight, lowerWeight, blends.data());
+            }
+            const uint16_t* edge = inside + size_t(std::max(inCount, 1) - 1) * 4;
+            for (uint16_t* b = inside + size_t(inCount) * 4; b < blends.data() + blends.size(); b += 4)
+                std::copy_n(edge, 4, b);
+            acrossScaled(blends.data(), left.data(), weights.data() + from, pixels,
                          target + size_t(y) * size_t(targetWidth) + size_t(px0), replace, opacity);
         }
     }
