@@ -14,6 +14,18 @@ void reapplyAdScale(eng::Scene* scene) {
     if (scene && adScale > 0 && adScale < 1) scene->setScaleY(adScale);
 }
 
+namespace {
+// The design area stretched to the screen's shape, in whole texels.
+int photoWidth() { return int(ViewResolutionSize.width / screenSize.width * 640); }
+int photoHeight() { return int(ViewResolutionSize.height / screenSize.height * 1136); }
+}  // namespace
+
+eng::Ptr<eng::RenderTexture> MakeScreenPhotoPicture() {
+    auto picture = eng::RenderTexture::create(photoWidth(), photoHeight());
+    picture->clear(0, 0, 0, 0);
+    return picture;
+}
+
 eng::PendingSave SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
                                  const std::function<void()>& restore, eng::Ptr<eng::RenderTexture>* keep) {
     eng::Scene* scene = eng::Director::get().getRunningScene();
@@ -21,8 +33,7 @@ eng::PendingSave SaveScreenPhoto(eng::Node* layer, const std::string& file, cons
     if (arrange) arrange();
     eng::TextureCache::get().removeAllTextures();
 
-    const int width = int(ViewResolutionSize.width / screenSize.width * 640);
-    const int height = int(ViewResolutionSize.height / screenSize.height * 1136);
+    const int width = photoWidth(), height = photoHeight();
     eng::Ptr<eng::RenderTexture> picture;
     // Only the keeper holds it once the earlier save has finished with it.
     if (keep && *keep && (*keep)->referenceCount() == 1 && (*keep)->canvas().width() == width &&

@@ -24,6 +24,10 @@
 eng::PendingSave SaveScreenPhoto(eng::Node* layer, const std::string& file, const std::function<void()>& arrange,
                                  const std::function<void()>& restore, eng::Ptr<eng::RenderTexture>* keep = nullptr);
 
+// A transparent picture of a photo's size for SaveScreenPhoto's `keep`,
+// its pixels already written once.
+eng::Ptr<eng::RenderTexture> MakeScreenPhotoPicture();
+
 // The photo `file` of the writable folder as a sprite; nullptr, with an
 // error line, when it cannot be read.
 eng::Ptr<eng::Sprite> LoadScreenPhoto(const std::string& file);

@@ -130,6 +130,10 @@ void PhotoShootView::buildContent() {
     headClick->runAction(level_helpers::tapHandAnimation());
 
     buildBursts(gameLayer, gameLayer);
+    // Made with the level, not on the shutter's frame, which the player
+    // watches: a fresh picture of the frame's size costs every one of its
+    // pages the first time it is written.
+    photoPicture_ = MakeScreenPhotoPicture();
     scheduleOnce([this](float) { LightStart(); }, kToolEnterAt, "LightStart");
 }
 

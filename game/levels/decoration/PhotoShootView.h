@@ -65,8 +65,8 @@ private:
     // close first, with the level. Whether it reached the file decides the
     // preview: an older photo must never pass for the new one.
     eng::PendingSave photoSave;
-    // The picture each photo is drawn into, kept for the next one: a fresh
-    // frame-sized picture costs its every page the first time it is written.
+    // The picture each photo is drawn into, made with the level and kept
+    // from one photo to the next.
     eng::Ptr<eng::RenderTexture> photoPicture_;
     Couple couple_;
     std::array<eng::Sprite*, kStands> lightStand_{};
