@@ -277,3 +277,27 @@ TEST_F(TextureTest, ClearPictureStoresNothingUntilItsPixelsAreAsked) {
 }
 
 }  // namespace
+
+// The purge frees the pixels of pictures only the cache held away from the
+// frame; pictures still held, or still being decoded, keep theirs.
+TEST_F(TextureTest, APurgeKeepsPicturesStillHeldOrDecodingWhole) {
+    assets.writePng("kept.png", 64, 48, {255, 0, 0, 255});
+    assets.writePng("decoding.png", 32, 32, {0, 0, 255, 255});
+    assets.writePng("loose.png", 40, 40, {0, 255, 0, 255});
+    auto& cache = TextureCache::get();
+    Ptr<Texture> kept = cache.addImage("kept.png");
+    cache.addImage("loose.png");
+    cache.finishLoading();
+    Ptr<Texture> decoding = cache.addImage("decoding.png");  // not waited for
+
+    cache.removeAllTextures();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(decoding->pixels()[32 * 32 - 1], 0xff0000ffu);
+    EXPECT_EQ(kept->pixels()[0], 0xffff0000u);
+    EXPECT_EQ(kept->pixels()[64 * 48 - 1], 0xffff0000u);
+    // Read again from its file.
+    Ptr<Texture> again = cache.addImage("loose.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pixels()[40 * 40 - 1], 0xff00ff00u);
+    EXPECT_NE(cache.addImage("kept.png"), kept);
+}
