@@ -125,10 +125,24 @@ __attribute__((target("avx2"))) void blendRowsAvx2(const uint32_t* upper, const 
     blendRowsScalar(upper, lower, k, count, upperWeight, lowerWeight, blends);
 }
 
+// Four pixels `s` (16-bit channels: the first two in the low lane, the
+// last two in the high one) faded and put over, or in place of, those at
+// `out`.
+__attribute__((target("avx2"))) inline void putFour(__m256i s, uint32_t* out, bool replace, uint8_t opacity) {
+    if (opacity != 255) s = pixel::times16Avx2(s, _mm256_set1_epi16(short(opacity)));
+    if (!replace) {
+        __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        // cvtepu8 puts pixels 0, 1 low and 2, 3 high: as `s`.
+        __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
+        s = _mm256_adds_epu8(s, pixel::times16Avx2(under, _mm256_xor_si256(alpha, _mm256_set1_epi16(0xff))));
+    }
+    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+}
+
 __attribute__((target("avx2"))) void acrossAvx2(const uint16_t* blends, int count, int left, int right, uint32_t* out,
                                                 bool replace, uint8_t opacity) {
     const __m256i weights = _mm256_set1_epi32(int(uint32_t(right) << 16 | uint32_t(left)));
-    const __m256i fade = _mm256_set1_epi16(short(opacity)), full = _mm256_set1_epi16(0xff);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         // Lanes of 128 bits: pixels i, i + 1 in the low one, i + 2, i + 3 in the high one.
@@ -136,16 +150,7 @@ __attribute__((target("avx2"))) void acrossAvx2(const uint16_t* blends, int coun
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blends + size_t(i + 1) * 4));
         __m256i first = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights), 2 * kWeightBits);
         __m256i second = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights), 2 * kWeightBits);
-        __m256i s = _mm256_packs_epi32(first, second);
-        if (opacity != 255) s = pixel::times16Avx2(s, fade);
-        if (!replace) {
-            __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-            __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
-            // cvtepu8 puts pixels i, i + 1 low and i + 2, i + 3 high: as `s`.
-            s = _mm256_adds_epu8(s, pixel::times16Avx2(under, _mm256_xor_si256(alpha, full)));
-        }
-        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), _MM_SHUFFLE(3, 1, 2, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+        putFour(_mm256_packs_epi32(first, second), out + i, replace, opacity);
     }
     _mm256_zeroupper();
     acrossSse2(blends + size_t(i) * 4, count - i, left, right, out + i, replace, opacity);
@@ -214,21 +219,13 @@ __attribute__((target("avx2"))) inline __m256i twoScaledPixels(const uint16_t* b
 
 __attribute__((target("avx2"))) void acrossScaledAvx2(const uint16_t* blends, const int* left, const uint32_t* weights,
                                                       int count, uint32_t* out, bool replace, uint8_t opacity) {
-    const __m256i fade = _mm256_set1_epi16(short(opacity)), full = _mm256_set1_epi16(0xff);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         // Packed lane by lane: pixels i, i + 1 low and i + 2, i + 3 high, as
         // the pixels under them come.
-        __m256i s = _mm256_packs_epi32(twoScaledPixels(blends, left, weights, i, i + 2),
-                                        twoScaledPixels(blends, left, weights, i + 1, i + 3));
-        if (opacity != 255) s = pixel::times16Avx2(s, fade);
-        if (!replace) {
-            __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-            __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
-            s = _mm256_adds_epu8(s, pixel::times16Avx2(under, _mm256_xor_si256(alpha, full)));
-        }
-        __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), _MM_SHUFFLE(3, 1, 2, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+        putFour(_mm256_packs_epi32(twoScaledPixels(blends, left, weights, i, i + 2),
+                                   twoScaledPixels(blends, left, weights, i + 1, i + 3)),
+                out + i, replace, opacity);
     }
     _mm256_zeroupper();
     acrossScaledSse2(blends, left + i, weights + i, count - i, out + i, replace, opacity);
