@@ -26,7 +26,8 @@ pixman_transform_t moveBy(pixman_fixed_t x, pixman_fixed_t y) {
 
 }  // namespace
 
-// Four pixels at a time with AVX2 where the machine has it, two with SSE2.
+// Four pixels at a time with AVX2 where the machine has it, two with SSE2
+// (moved only up or down, eight and four).
 TEST(ShiftedPictureTest, SamePixelsAsPixman) {
     struct WidestAfter {
         ~WidestAfter() { useVectorPath(widestVectorPath()); }
@@ -57,7 +58,10 @@ TEST(ShiftedPictureTest, SamePixelsAsPixman) {
             pixman_fixed_t whole = pixman_int_to_fixed(int(rng() % uint32_t(size + 20)) - 10 - size / 2);
             return whole + (rng() % 6 == 0 ? 0 : pixman_fixed_t(rng() % 65536));
         };
-        const pixman_transform_t toTexels = moveBy(move(pw), move(ph));
+        // A third of the rounds move only up or down (a popup sliding in),
+        // which takes a path of its own.
+        const pixman_fixed_t moveX = move(pw), moveY = move(ph);
+        const pixman_transform_t toTexels = moveBy(round % 3 == 0 ? pixman_int_to_fixed(pixman_fixed_to_int(moveX)) : moveX, moveY);
         const bool replace = rng() % 4 == 0;
         // The canvas replaces only at full opacity.
         const uint8_t opacity = replace || rng() % 3 == 0 ? 255 : uint8_t(rng() % 256);
