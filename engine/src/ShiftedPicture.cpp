@@ -279,7 +279,11 @@ bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32
         // Texels n + 1 across (each pixel takes its own and the next), and
         // one more so that pairs of pixels read whole.
         const int c0 = firstColumn + (x0 - box.x0);
-        const bool inside = c0 >= 0 && c0 + n < w;
+        // Each pixel's own texel inside the picture: read in place (a
+        // popup as wide as the frame's part it covers ends there, and the
+        // texel right of its last pixel is its edge texel again).
+        const bool inside = c0 >= 0 && c0 + n <= w;
+        const bool padLast = inside && c0 + n == w;
         blends.resize(size_t(n + 2) * 4);
         if (!inside) {
             top.resize(size_t(n + 1));
@@ -308,7 +312,8 @@ bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32
                 downOnly(upper, lower, n, upperWeight, lowerWeight, out, replace, opacity);
                 continue;
             }
-            blendRows(upper, lower, n + 1, upperWeight, lowerWeight, blends.data());
+            blendRows(upper, lower, padLast ? n : n + 1, upperWeight, lowerWeight, blends.data());
+            if (padLast) std::copy_n(&blends[size_t(n - 1) * 4], 4, &blends[size_t(n) * 4]);
             std::copy_n(&blends[size_t(n) * 4], 4, &blends[size_t(n + 1) * 4]);
             across(blends.data(), n, leftWeight, rightWeight, out, replace, opacity);
         }

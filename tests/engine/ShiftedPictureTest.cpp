@@ -60,7 +60,13 @@ TEST(ShiftedPictureTest, SamePixelsAsPixman) {
         };
         // A third of the rounds move only up or down (a popup sliding in),
         // which takes a path of its own.
-        const pixman_fixed_t moveX = move(pw), moveY = move(ph);
+        pixman_fixed_t moveX = move(pw), moveY = move(ph);
+        // And some as wide as the picture from its left edge on (a popup
+        // whose right edge is where the damage ends).
+        if (round % 5 == 1) {
+            moveX &= 0xffff;
+            box.x1 = std::min(box.x0 + pw, kW);
+        }
         const pixman_transform_t toTexels = moveBy(round % 3 == 0 ? pixman_int_to_fixed(pixman_fixed_to_int(moveX)) : moveX, moveY);
         const bool replace = rng() % 4 == 0;
         // The canvas replaces only at full opacity.
