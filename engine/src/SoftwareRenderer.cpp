@@ -23,6 +23,10 @@ constexpr int kTile = 16;
 // clipping every call.
 constexpr double kWholeShare = 0.7;
 
+// A layer over at least this share of the frame that keeps changing has
+// the calls under it kept flattened, in the underlay.
+constexpr double kLayerShare = 0.7;
+
 const Color4B kBackground{0, 0, 0, 255};
 
 // Whether a call paints every pixel of the canvas opaquely, so what lies
@@ -366,12 +370,14 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
     return settled;
 }
 
-void SoftwareRenderer::markStale(const PixelBox& b) {
+void SoftwareRenderer::markStale(const PixelBox& b) { markStale(b, staleTiles_); }
+
+void SoftwareRenderer::markStale(const PixelBox& b, std::vector<uint8_t>& stale) {
     const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
     const int x0 = std::max(b.x0, 0) / kTile, y0 = std::max(b.y0, 0) / kTile;
     const int x1 = (std::min(b.x1, w) + kTile - 1) / kTile, y1 = (std::min(b.y1, h) + kTile - 1) / kTile;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) staleTiles_[size_t(y) * size_t(columns) + size_t(x)] = 1;
+        for (int x = x0; x < x1; ++x) stale[size_t(y) * size_t(columns) + size_t(x)] = 1;
 }
 
 void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
@@ -479,6 +485,101 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     if (!boxes.empty()) redrawBackdrop(calls, count, boxes);
 }
 
+size_t SoftwareRenderer::changingLayer(const std::vector<DrawOp>& calls, size_t settled) {
+    const double frame = double(frame_->width()) * frame_->height();
+    for (size_t i = settled + 1; i < calls.size(); ++i) {
+        const PixelBox& b = calls[i].box;
+        if (double(b.width()) * b.height() < kLayerShare * frame) continue;
+        auto h = owners_.find(calls[i].owner);
+        if (h != owners_.end() && h->second.changingUntil > frameIndex_) return i;
+    }
+    return 0;
+}
+
+void SoftwareRenderer::trackUnderlay(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
+    const int w = frame_->width(), h = frame_->height();
+    const size_t tiles = size_t((w + kTile - 1) / kTile) * size_t((h + kTile - 1) / kTile);
+    if (count == 0) {
+        underlayCalls_ = 0;
+        underlay_.reset();
+        return;
+    }
+    if (!underlay_ || underlayCalls_ == 0 || !m || underlayStale_.size() != tiles) {
+        if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, frame_->unitScale());
+        underlayStale_.assign(tiles, 1);
+        underlayCalls_ = count;
+        return;
+    }
+    // What it holds changes where one of its calls, then or now, is not
+    // matched by one in the same order, or joins or leaves it: out of date
+    // there, and drawn again once a frame copies from it (no hiding by the
+    // calls over it: they may go).
+    for (size_t i = 0; i < count; ++i) {
+        if (!m->kept[i] || size_t(m->matched[i]) >= underlayCalls_) markStale(calls[i].box, underlayStale_);
+        else if (m->newerPixels[i])
+            markStale(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)),
+                      underlayStale_);
+    }
+    for (size_t j = 0; j < std::min(underlayCalls_, lastCalls_.size()); ++j)
+        if (!m->lastKept[j] || size_t(m->now[j]) >= count) markStale(lastCalls_[j].box, underlayStale_);
+    underlayCalls_ = count;
+}
+
+bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
+                                    long damagedPixels) const {
+    // Over most of the frame it pays from the next frame on, while the
+    // layer keeps changing: what it costs beyond drawing the damage straight
+    // is its out-of-date part there copied from the backdrop.
+    const double frame = double(frame_->width()) * frame_->height();
+    if (double(damagedPixels) >= 0.5 * frame) return true;
+    // Elsewhere only when what it saves (the calls between the backdrop and
+    // the layer, taken as spread evenly over the frame, where it is up to
+    // date) outweighs that copy.
+    const int columns = (frame_->width() + kTile - 1) / kTile;
+    long stale = 0;
+    for (const PixelBox& b : boxes)
+        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
+            for (int x = b.x0 / kTile; x < (b.x1 + kTile - 1) / kTile; ++x)
+                stale += underlayStale_[size_t(y) * size_t(columns) + size_t(x)];
+    const double stalePixels = double(stale) * kTile * kTile;
+    double between = 0;
+    for (size_t i = settled; i < underlayCalls_; ++i) between += double(calls[i].box.width()) * calls[i].box.height();
+    return between / frame * (double(damagedPixels) - stalePixels) > stalePixels;
+}
+
+void SoftwareRenderer::refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes) {
+    const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
+    TileMask stale(w, h);
+    bool any = false;
+    for (const PixelBox& b : boxes)
+        for (int y = std::max(b.y0, 0) / kTile; y < (std::min(b.y1, h) + kTile - 1) / kTile; ++y)
+            for (int x = std::max(b.x0, 0) / kTile; x < (std::min(b.x1, w) + kTile - 1) / kTile; ++x)
+                if (underlayStale_[size_t(y) * size_t(columns) + size_t(x)]) {
+                    stale.mark({x * kTile, y * kTile, (x + 1) * kTile, (y + 1) * kTile});
+                    any = true;
+                }
+    if (!any) return;
+    bool whole = false;
+    std::vector<PixelBox> refresh = stale.boxes(whole);
+    const PixelBox all{0, 0, w, h};
+    if (whole) refresh.assign(1, all);
+    for (const PixelBox& b : refresh) backdropRedrawn_ += long(b.width()) * b.height();
+    if (settled > 0) {
+        refreshBackdrop(calls, settled, refresh);
+        underlay_->copyFrom(*backdrop_, refresh);
+    } else if (calls.empty() || !coversOpaquely(calls.front(), all)) {
+        for (const PixelBox& b : refresh) underlay_->fill(b, kBackground);
+    }
+    if (!whole) underlay_->limitTo(&refresh);
+    for (size_t i = settled; i < underlayCalls_; ++i) underlay_->replay(calls[i]);
+    underlay_->limitTo(nullptr);
+    // The boxes are whole tiles (those at the frame's edge end there).
+    for (const PixelBox& b : refresh)
+        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
+            std::fill(underlayStale_.begin() + y * columns + b.x0 / kTile,
+                      underlayStale_.begin() + y * columns + (b.x1 + kTile - 1) / kTile, uint8_t(0));
+}
+
 void SoftwareRenderer::drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls) {
     PixelBox all{0, 0, canvas.width(), canvas.height()};
     if (calls.empty() || !coversOpaquely(calls.front(), all)) canvas.clear(kBackground);
@@ -493,11 +594,14 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
     if (!frame_ || frame_->width() != w || frame_->height() != h || frame_->unitScale() != scale) {
         frame_ = std::make_unique<Canvas>(w, h, scale);
         backdrop_.reset();
+        underlay_.reset();
+        underlayCalls_ = 0;
         haveLast_ = false;
     }
     releaseUnusedTintedCopies();
     ++frameIndex_;
     backdropRedrawn_ = 0;
+    underlayDrawn_ = 0;
 
     std::vector<DrawOp> calls;
     calls.reserve(lastCalls_.size() + 16);
@@ -515,6 +619,8 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         redrawn_ = long(w) * h;
         backdrop_.reset();
         backdropCalls_ = 0;
+        underlay_.reset();
+        underlayCalls_ = 0;
     } else {
         // Each call's hash, kept for the next frame's matching.
         std::vector<size_t> hashes(calls.size());
@@ -524,6 +630,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         size_t settled = m ? settledCalls(calls, *m) : calls.size();
         if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
         updateBackdrop(calls, m ? &*m : nullptr, settled);
+        trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled) : 0);
 
         // What each call hides: the same as last frame for a call that
         // stayed as it was.
@@ -558,7 +665,12 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         if (changed_) {
             // A backdrop of no calls holds only the background: filled
             // straight, or not at all under an opaque first picture.
-            if (settled > 0) {
+            size_t first = settled;
+            if (underlayCalls_ > 0 && underlayPays(calls, settled, boxes, redrawn_)) {
+                refreshUnderlay(calls, settled, boxes);
+                frame_->copyFrom(*underlay_, boxes);
+                first = underlayDrawn_ = underlayCalls_;
+            } else if (settled > 0) {
                 refreshBackdrop(calls, settled, boxes);
                 frame_->copyFrom(*backdrop_, boxes);
             }
@@ -568,7 +680,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             // A picture drawn block by block leaves out the tiles a later
             // opaque call hides.
             const int columns = (w + kTile - 1) / kTile;
-            for (size_t i = settled; i < calls.size(); ++i)
+            for (size_t i = first; i < calls.size(); ++i)
                 if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) {
                     frame_->leaveOutHidden(&hiddenBy, kTile, columns, int(i));
                     frame_->replay(calls[i]);
