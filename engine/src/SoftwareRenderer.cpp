@@ -499,52 +499,58 @@ size_t SoftwareRenderer::changingLayer(const std::vector<DrawOp>& calls, size_t 
 void SoftwareRenderer::trackUnderlay(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
     const int w = frame_->width(), h = frame_->height();
     const size_t tiles = size_t((w + kTile - 1) / kTile) * size_t((h + kTile - 1) / kTile);
-    if (count == 0) {
+    if (count == 0 || !m || !underlay_) {
         underlayCalls_ = 0;
-        underlay_.reset();
         return;
     }
-    if (!underlay_ || underlayCalls_ == 0 || !m || underlayStale_.size() != tiles) {
-        if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, frame_->unitScale());
-        underlayStale_.assign(tiles, 1);
-        underlayCalls_ = count;
-        return;
-    }
+    const bool fresh = underlayCalls_ == 0 || underlayStale_.size() != tiles;
     // What it holds changes where one of its calls, then or now, is not
     // matched by one in the same order, or joins or leaves it: out of date
     // there, and drawn again once a frame copies from it (no hiding by the
-    // calls over it: they may go).
+    // calls over it: they may go). Made afresh, it is out of date all over,
+    // but changes as much as the calls under the layer did.
+    const size_t held = fresh ? count : underlayCalls_;
+    underlayChanged_.assign(tiles, 0);
     for (size_t i = 0; i < count; ++i) {
-        if (!m->kept[i] || size_t(m->matched[i]) >= underlayCalls_) markStale(calls[i].box, underlayStale_);
+        if (!m->kept[i] || size_t(m->matched[i]) >= held) markStale(calls[i].box, underlayChanged_);
         else if (m->newerPixels[i])
             markStale(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)),
-                      underlayStale_);
+                      underlayChanged_);
     }
-    for (size_t j = 0; j < std::min(underlayCalls_, lastCalls_.size()); ++j)
-        if (!m->lastKept[j] || size_t(m->now[j]) >= count) markStale(lastCalls_[j].box, underlayStale_);
+    for (size_t j = 0; j < std::min(held, lastCalls_.size()); ++j)
+        if (!m->lastKept[j] || size_t(m->now[j]) >= count) markStale(lastCalls_[j].box, underlayChanged_);
+    if (fresh) underlayStale_.assign(tiles, 1);
+    else
+        for (size_t t = 0; t < tiles; ++t) underlayStale_[t] |= underlayChanged_[t];
     underlayCalls_ = count;
 }
 
 bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
-                                    long damagedPixels) const {
-    // Over most of the frame it pays from the next frame on, while the
-    // layer keeps changing: what it costs beyond drawing the damage straight
-    // is its out-of-date part there copied from the backdrop.
-    const double frame = double(frame_->width()) * frame_->height();
-    if (double(damagedPixels) >= 0.5 * frame) return true;
-    // Elsewhere only when what it saves (the calls between the backdrop and
-    // the layer, taken as spread evenly over the frame, where it is up to
-    // date) outweighs that copy.
-    const int columns = (frame_->width() + kTile - 1) / kTile;
-    long stale = 0;
-    for (const PixelBox& b : boxes)
-        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
-            for (int x = b.x0 / kTile; x < (b.x1 + kTile - 1) / kTile; ++x)
-                stale += underlayStale_[size_t(y) * size_t(columns) + size_t(x)];
-    const double stalePixels = double(stale) * kTile * kTile;
-    double between = 0;
-    for (size_t i = settled; i < underlayCalls_; ++i) between += double(calls[i].box.width()) * calls[i].box.height();
-    return between / frame * (double(damagedPixels) - stalePixels) > stalePixels;
+                                    bool whole) const {
+    // It saves drawing the calls between the backdrop and the layer where
+    // the damage needs them and they stayed as they were; it costs drawing
+    // them again, and copying the backdrop, where they changed (counted at
+    // a drawing each: most of what changes there is particles, drawn cut
+    // to the changed tiles). Weighed by the tiles of this frame's changes,
+    // as the layer goes on changing over them.
+    const int columns = (frame_->width() + kTile - 1) / kTile, rows = (frame_->height() + kTile - 1) / kTile;
+    std::vector<uint8_t> damaged(underlayChanged_.size(), whole ? 1 : 0);
+    if (!whole)
+        for (const PixelBox& b : boxes)
+            for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
+                std::fill(damaged.begin() + y * columns + b.x0 / kTile, damaged.begin() + y * columns + (b.x1 + kTile - 1) / kTile,
+                          uint8_t(1));
+    long cost = 0, saved = 0;
+    for (size_t t = 0; t < damaged.size(); ++t) cost += damaged[t] & underlayChanged_[t];
+    for (size_t i = settled; i < underlayCalls_ && saved <= cost; ++i) {
+        const PixelBox& b = calls[i].box;
+        for (int y = std::max(b.y0, 0) / kTile; y < std::min((b.y1 + kTile - 1) / kTile, rows); ++y)
+            for (int x = std::max(b.x0, 0) / kTile; x < std::min((b.x1 + kTile - 1) / kTile, columns); ++x) {
+                const size_t t = size_t(y) * size_t(columns) + size_t(x);
+                saved += damaged[t] & uint8_t(1 - underlayChanged_[t]);
+            }
+    }
+    return saved > cost;
 }
 
 void SoftwareRenderer::refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes) {
@@ -629,6 +635,9 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         if (haveLast_ && backdrop_ && lastHashes_.size() == lastCalls_.size()) m = match(calls, hashes);
         size_t settled = m ? settledCalls(calls, *m) : calls.size();
         if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
+        // Made with the backdrop, once: made when a popup first slides in,
+        // its fresh pixels' page faults would cost that frame a dozen copies.
+        if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, scale);
         updateBackdrop(calls, m ? &*m : nullptr, settled);
         trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled) : 0);
 
@@ -666,7 +675,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             // A backdrop of no calls holds only the background: filled
             // straight, or not at all under an opaque first picture.
             size_t first = settled;
-            if (underlayCalls_ > 0 && underlayPays(calls, settled, boxes, redrawn_)) {
+            if (underlayCalls_ > 0 && underlayPays(calls, settled, boxes, whole)) {
                 refreshUnderlay(calls, settled, boxes);
                 frame_->copyFrom(*underlay_, boxes);
                 first = underlayDrawn_ = underlayCalls_;

@@ -99,11 +99,11 @@ private:
     // Notes where the underlay's calls, now the first `count` (0: none),
     // differ from those it holds.
     void trackUnderlay(const std::vector<DrawOp>& calls, const Matching* m, size_t count);
-    // Whether drawing this frame's damage (`boxes`, `damagedPixels` in all)
-    // from the underlay costs less than drawing its calls above the
-    // backdrop again.
+    // Whether drawing this frame's damage (`boxes`, or all of it when
+    // `whole`) from the underlay costs less than drawing its calls above
+    // the backdrop again.
     bool underlayPays(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
-                      long damagedPixels) const;
+                      bool whole) const;
     // Brings the underlay up to date where `boxes` need it: the backdrop
     // there and the calls from `settled` up to its own.
     void refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes);
@@ -126,6 +126,7 @@ private:
     // of date.
     std::unique_ptr<Canvas> underlay_;
     std::vector<uint8_t> underlayStale_;
+    std::vector<uint8_t> underlayChanged_;  // per tile, 1 where its calls changed this frame
     size_t underlayCalls_ = 0;
     size_t underlayDrawn_ = 0;
     std::unique_ptr<Canvas> checkFrame_;
