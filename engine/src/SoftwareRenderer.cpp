@@ -383,7 +383,6 @@ void SoftwareRenderer::markStale(const PixelBox& b, std::vector<uint8_t>& stale)
 void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
     const PixelBox all{0, 0, frame_->width(), frame_->height()};
     const bool covered = count > 0 && coversOpaquely(calls.front(), all);
-    const int columns = (all.x1 + kTile - 1) / kTile;
     for (const PixelBox& b : boxes) backdropRedrawn_ += long(b.width()) * b.height();
     if (boxes.size() == 1 && boxes.front() == all) {
         if (!covered) backdrop_->clear(kBackground);
@@ -396,29 +395,40 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
         for (const PixelBox& b : boxes) backdrop_->fill(b, kBackground);
     for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
     backdrop_->limitTo(nullptr);
-    // The boxes are whole tiles (those at the frame's edge end there).
-    for (const PixelBox& b : boxes)
-        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
-            std::fill(staleTiles_.begin() + y * columns + b.x0 / kTile,
-                      staleTiles_.begin() + y * columns + (b.x1 + kTile - 1) / kTile, uint8_t(0));
+    markUpToDate(staleTiles_, boxes);
 }
 
-void SoftwareRenderer::refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
+std::vector<PixelBox> SoftwareRenderer::staleParts(const std::vector<uint8_t>& staleTiles,
+                                                 const std::vector<PixelBox>& boxes) const {
     const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
     TileMask stale(w, h);
     bool any = false;
     for (const PixelBox& b : boxes)
         for (int y = std::max(b.y0, 0) / kTile; y < (std::min(b.y1, h) + kTile - 1) / kTile; ++y)
             for (int x = std::max(b.x0, 0) / kTile; x < (std::min(b.x1, w) + kTile - 1) / kTile; ++x)
-                if (staleTiles_[size_t(y) * size_t(columns) + size_t(x)]) {
+                if (staleTiles[size_t(y) * size_t(columns) + size_t(x)]) {
                     stale.mark({x * kTile, y * kTile, (x + 1) * kTile, (y + 1) * kTile});
                     any = true;
                 }
-    if (!any) return;
+    if (!any) return {};
     bool whole = false;
-    std::vector<PixelBox> refresh = stale.boxes(whole);
-    if (whole) refresh.assign(1, {0, 0, w, h});
-    redrawBackdrop(calls, count, refresh);
+    std::vector<PixelBox> parts = stale.boxes(whole);
+    if (whole) parts.assign(1, {0, 0, w, h});
+    return parts;
+}
+
+void SoftwareRenderer::markUpToDate(std::vector<uint8_t>& staleTiles, const std::vector<PixelBox>& boxes) const {
+    // The boxes are whole tiles (those at the frame's edge end there).
+    const int columns = (frame_->width() + kTile - 1) / kTile;
+    for (const PixelBox& b : boxes)
+        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
+            std::fill(staleTiles.begin() + y * columns + b.x0 / kTile,
+                      staleTiles.begin() + y * columns + (b.x1 + kTile - 1) / kTile, uint8_t(0));
+}
+
+void SoftwareRenderer::refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
+    std::vector<PixelBox> refresh = staleParts(staleTiles_, boxes);
+    if (!refresh.empty()) redrawBackdrop(calls, count, refresh);
 }
 
 void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
@@ -554,21 +564,10 @@ bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t set
 }
 
 void SoftwareRenderer::refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes) {
-    const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
-    TileMask stale(w, h);
-    bool any = false;
-    for (const PixelBox& b : boxes)
-        for (int y = std::max(b.y0, 0) / kTile; y < (std::min(b.y1, h) + kTile - 1) / kTile; ++y)
-            for (int x = std::max(b.x0, 0) / kTile; x < (std::min(b.x1, w) + kTile - 1) / kTile; ++x)
-                if (underlayStale_[size_t(y) * size_t(columns) + size_t(x)]) {
-                    stale.mark({x * kTile, y * kTile, (x + 1) * kTile, (y + 1) * kTile});
-                    any = true;
-                }
-    if (!any) return;
-    bool whole = false;
-    std::vector<PixelBox> refresh = stale.boxes(whole);
-    const PixelBox all{0, 0, w, h};
-    if (whole) refresh.assign(1, all);
+    const std::vector<PixelBox> refresh = staleParts(underlayStale_, boxes);
+    if (refresh.empty()) return;
+    const PixelBox all{0, 0, frame_->width(), frame_->height()};
+    const bool whole = refresh.size() == 1 && refresh.front() == all;
     for (const PixelBox& b : refresh) backdropRedrawn_ += long(b.width()) * b.height();
     if (settled > 0) {
         refreshBackdrop(calls, settled, refresh);
@@ -579,11 +578,7 @@ void SoftwareRenderer::refreshUnderlay(const std::vector<DrawOp>& calls, size_t 
     if (!whole) underlay_->limitTo(&refresh);
     for (size_t i = settled; i < underlayCalls_; ++i) underlay_->replay(calls[i]);
     underlay_->limitTo(nullptr);
-    // The boxes are whole tiles (those at the frame's edge end there).
-    for (const PixelBox& b : refresh)
-        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
-            std::fill(underlayStale_.begin() + y * columns + b.x0 / kTile,
-                      underlayStale_.begin() + y * columns + (b.x1 + kTile - 1) / kTile, uint8_t(0));
+    markUpToDate(underlayStale_, refresh);
 }
 
 void SoftwareRenderer::drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls) {

@@ -89,6 +89,11 @@ private:
     // Draws the backdrop's `count` calls again in `boxes` (whole tiles),
     // which are then up to date.
     void redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);
+    // The whole tiles that `staleTiles` marks out of date within `boxes`, as
+    // boxes (the whole frame when they cover most of it).
+    std::vector<PixelBox> staleParts(const std::vector<uint8_t>& staleTiles, const std::vector<PixelBox>& boxes) const;
+    // Marks the tiles of `boxes` (whole tiles) up to date.
+    void markUpToDate(std::vector<uint8_t>& staleTiles, const std::vector<PixelBox>& boxes) const;
     // Brings the backdrop up to date where `boxes` need it.
     void refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);
     void markStale(const PixelBox& b);
