@@ -14,6 +14,7 @@
 #include "engine/MaskedColor.h"
 #include "engine/RegionSearch.h"
 #include "engine/ShiftedPicture.h"
+#include "engine/SolidOver.h"
 #include "engine/Sprite.h"
 #include "engine/TurnedPicture.h"
 
@@ -728,7 +729,7 @@ Affine texelsToLocalOf(const TexelPart& part, bool flipX, bool flipY) {
 // plain mask, rounded the same way), several times faster than a
 // full-screen picture composited pixel by pixel.
 void drawUniform(pixman_image_t* target, const PixelBox& box, uint32_t pixel, Color3B tint, float alpha,
-                 BlendOp blend) {
+                 BlendOp blend, uint32_t* pixels, int width, const std::vector<PixelBox>& parts) {
     auto times = [](uint32_t channel, uint32_t by) {
         uint32_t t = channel * by + 0x80;
         return ((t >> 8) + t) >> 8;
@@ -748,6 +749,11 @@ void drawUniform(pixman_image_t* target, const PixelBox& box, uint32_t pixel, Co
     }
     pixman_op_t op = pixmanOp(blend);
     if (op == PIXMAN_OP_OVER && a == 255) op = PIXMAN_OP_SRC;
+    if (op == PIXMAN_OP_OVER) {
+        // See-through over the whole frame: by hand, pixman's arithmetic.
+        overSolid(pixels, width, parts.data(), int(parts.size()), a << 24 | r << 16 | g << 8 | b);
+        return;
+    }
     // pixman takes a solid colour's top eight bits of each channel.
     pixman_color_t colour{uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257), uint16_t(a * 257)};
     Image solid(pixman_image_create_solid_fill(&colour));
@@ -957,7 +963,8 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     uint32_t same = 0;
     if ((where.kind == Placement::Kind::Copy || where.kind == Placement::Kind::Scale) && !texture.path().empty() &&
         texture.isUniform(same)) {
-        drawUniform(impl_->target.get(), where.box, same, d.tint, d.alpha, d.op);
+        drawUniform(impl_->target.get(), where.box, same, d.tint, d.alpha, d.op, texture_->pixels(), width_,
+                    inLimit(where.box));
         return true;
     }
     if (d.op == BlendOp::Erase && where.kind == Placement::Kind::Scale &&
@@ -1080,6 +1087,14 @@ bool Canvas::runFill(DrawOp& d, bool paint) {
         d.box = box;
         d.hides = c.alpha == 0xffff;
         if (!paint) return true;
+        if (c.alpha != 0xffff) {
+            // pixman takes a solid colour's top eight bits of each channel.
+            const uint32_t colour = uint32_t(c.alpha >> 8) << 24 | uint32_t(c.red >> 8) << 16 |
+                                    uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+            const std::vector<PixelBox>& parts = inLimit(box);
+            overSolid(texture_->pixels(), width_, parts.data(), int(parts.size()), colour);
+            return true;
+        }
         Image solid(pixman_image_create_solid_fill(&c));
         pixman_image_composite32(PIXMAN_OP_OVER, solid.get(), nullptr, impl_->target.get(), 0, 0, 0, 0, box.x0,
                                  box.y0, box.width(), box.height());

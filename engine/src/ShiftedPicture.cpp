@@ -156,6 +156,82 @@ __attribute__((target("avx2"))) void acrossAvx2(const uint16_t* blends, int coun
     acrossSse2(blends + size_t(i) * 4, count - i, left, right, out + i, replace, opacity);
 }
 
+// A picture moved only up or down (a popup sliding in, its dimming layer
+// with it): each pixel is its texel and the one below, blended with the
+// row's two weights, with no step across (pixman's weight for the texel to
+// the right is 0, so its sum over the pair is the column's blend times 128).
+void downScalar(const uint32_t* upper, const uint32_t* lower, int from, int count, int up, int down, uint32_t* out,
+                bool replace, uint32_t opacity) {
+    for (int i = from; i < count; ++i) {
+        uint32_t s[4], pixel = 0;
+        for (int c = 0; c < 4; ++c) {
+            s[c] = (((upper[i] >> (8 * c)) & 0xff) * uint32_t(up) + ((lower[i] >> (8 * c)) & 0xff) * uint32_t(down)) >>
+                   kWeightBits;
+            if (opacity != 255) s[c] = times(s[c], opacity);
+        }
+        for (int c = 0; c < 4; ++c) {
+            uint32_t v = s[c];
+            if (!replace) v = std::min<uint32_t>(255, v + times((out[i] >> (8 * c)) & 0xff, 255 - s[3]));
+            pixel |= v << (8 * c);
+        }
+        out[i] = pixel;
+    }
+}
+
+void downSse2(const uint32_t* upper, const uint32_t* lower, int count, int up, int down, uint32_t* out, bool replace,
+              uint8_t opacity) {
+    const __m128i zero = _mm_setzero_si128(), upWeight = _mm_set1_epi16(short(up)),
+                  downWeight = _mm_set1_epi16(short(down));
+    auto column = [&](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, upWeight), _mm_mullo_epi16(b, downWeight)), kWeightBits);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+        __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        __m128i low = composite(column(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                _mm_unpacklo_epi8(under, zero), replace, opacity);
+        __m128i high = composite(column(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                 _mm_unpackhi_epi8(under, zero), replace, opacity);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    downScalar(upper, lower, i, count, up, down, out, replace, opacity);
+}
+
+// Four pixels of one lane's unpacked halves (16-bit channels): the column's
+// blend, faded, over or in place of `under`.
+__attribute__((target("avx2"))) inline __m256i downPixelsAvx2(__m256i a, __m256i b, __m256i under, __m256i upWeight,
+                                                              __m256i downWeight, bool replace, uint8_t opacity) {
+    __m256i s = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, upWeight), _mm256_mullo_epi16(b, downWeight)),
+                                  kWeightBits);
+    if (opacity != 255) s = pixel::times16Avx2(s, _mm256_set1_epi16(short(opacity)));
+    if (replace) return s;
+    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_adds_epu8(s, pixel::times16Avx2(under, _mm256_xor_si256(alpha, _mm256_set1_epi16(0xff))));
+}
+
+__attribute__((target("avx2"))) void downAvx2(const uint32_t* upper, const uint32_t* lower, int count, int up,
+                                              int down, uint32_t* out, bool replace, uint8_t opacity) {
+    const __m256i zero = _mm256_setzero_si256(), upWeight = _mm256_set1_epi16(short(up)),
+                  downWeight = _mm256_set1_epi16(short(down));
+    // Unpacked within each 128-bit lane (pixels 0, 1, 4, 5 low; 2, 3, 6, 7
+    // high) and packed back the same way, so the order comes out as it was.
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
+        __m256i under = replace ? zero : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        __m256i low = downPixelsAvx2(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                     _mm256_unpacklo_epi8(under, zero), upWeight, downWeight, replace, opacity);
+        __m256i high = downPixelsAvx2(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                      _mm256_unpackhi_epi8(under, zero), upWeight, downWeight, replace, opacity);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    _mm256_zeroupper();
+    downSse2(upper + i, lower + i, count - i, up, down, out + i, replace, opacity);
+}
+
 // The particles' choice of width, so that a test can hold each path to
 // pixman on a machine that has AVX2 too (the plain one takes SSE2's here).
 bool haveAvx2() { return vectorPath() == VectorPath::Avx2; }
@@ -237,6 +313,12 @@ void acrossScaled(const uint16_t* blends, const int* left, const uint32_t* weigh
     else acrossScaledSse2(blends, left, weights, count, out, replace, opacity);
 }
 
+void downOnly(const uint32_t* upper, const uint32_t* lower, int count, int up, int down, uint32_t* out, bool replace,
+              uint8_t opacity) {
+    if (haveAvx2()) downAvx2(upper, lower, count, up, down, out, replace, opacity);
+    else downSse2(upper, lower, count, up, down, out, replace, opacity);
+}
+
 }  // namespace
 
 bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32_t& region, const PixelBox& box,
@@ -269,7 +351,11 @@ bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32
         // Texels n + 1 across (each pixel takes its own and the next), and
         // one more so that pairs of pixels read whole.
         const int c0 = firstColumn + (x0 - box.x0);
-        const bool inside = c0 >= 0 && c0 + n < w;
+        // Each pixel's own texel inside the picture: read in place (a
+        // popup as wide as the frame's part it covers ends there, and the
+        // texel right of its last pixel is its edge texel again).
+        const bool inside = c0 >= 0 && c0 + n <= w;
+        const bool padLast = inside && c0 + n == w;
         blends.resize(size_t(n + 2) * 4);
         if (!inside) {
             top.resize(size_t(n + 1));
@@ -293,10 +379,15 @@ bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32
                 upper += c0;
                 lower += c0;
             }
-            blendRows(upper, lower, n + 1, upperWeight, lowerWeight, blends.data());
+            uint32_t* out = target + size_t(y) * size_t(targetWidth) + size_t(x0);
+            if (rightWeight == 0) {
+                downOnly(upper, lower, n, upperWeight, lowerWeight, out, replace, opacity);
+                continue;
+            }
+            blendRows(upper, lower, padLast ? n : n + 1, upperWeight, lowerWeight, blends.data());
+            if (padLast) std::copy_n(&blends[size_t(n - 1) * 4], 4, &blends[size_t(n) * 4]);
             std::copy_n(&blends[size_t(n) * 4], 4, &blends[size_t(n + 1) * 4]);
-            across(blends.data(), n, leftWeight, rightWeight, target + size_t(y) * size_t(targetWidth) + size_t(x0),
-                   replace, opacity);
+            across(blends.data(), n, leftWeight, rightWeight, out, replace, opacity);
         }
     }
     return true;

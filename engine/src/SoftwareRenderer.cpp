@@ -23,6 +23,10 @@ constexpr int kTile = 16;
 // clipping every call.
 constexpr double kWholeShare = 0.7;
 
+// A layer over at least this share of the frame that keeps changing has
+// the calls under it kept flattened, in the underlay.
+constexpr double kLayerShare = 0.7;
+
 const Color4B kBackground{0, 0, 0, 255};
 
 // Whether a call paints every pixel of the canvas opaquely, so what lies
@@ -366,18 +370,19 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
     return settled;
 }
 
-void SoftwareRenderer::markStale(const PixelBox& b) {
+void SoftwareRenderer::markStale(const PixelBox& b) { markStale(b, staleTiles_); }
+
+void SoftwareRenderer::markStale(const PixelBox& b, std::vector<uint8_t>& stale) {
     const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
     const int x0 = std::max(b.x0, 0) / kTile, y0 = std::max(b.y0, 0) / kTile;
     const int x1 = (std::min(b.x1, w) + kTile - 1) / kTile, y1 = (std::min(b.y1, h) + kTile - 1) / kTile;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) staleTiles_[size_t(y) * size_t(columns) + size_t(x)] = 1;
+        for (int x = x0; x < x1; ++x) stale[size_t(y) * size_t(columns) + size_t(x)] = 1;
 }
 
 void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
     const PixelBox all{0, 0, frame_->width(), frame_->height()};
     const bool covered = count > 0 && coversOpaquely(calls.front(), all);
-    const int columns = (all.x1 + kTile - 1) / kTile;
     for (const PixelBox& b : boxes) backdropRedrawn_ += long(b.width()) * b.height();
     if (boxes.size() == 1 && boxes.front() == all) {
         if (!covered) backdrop_->clear(kBackground);
@@ -390,29 +395,40 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
         for (const PixelBox& b : boxes) backdrop_->fill(b, kBackground);
     for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
     backdrop_->limitTo(nullptr);
-    // The boxes are whole tiles (those at the frame's edge end there).
-    for (const PixelBox& b : boxes)
-        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
-            std::fill(staleTiles_.begin() + y * columns + b.x0 / kTile,
-                      staleTiles_.begin() + y * columns + (b.x1 + kTile - 1) / kTile, uint8_t(0));
+    markUpToDate(staleTiles_, boxes);
 }
 
-void SoftwareRenderer::refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
+std::vector<PixelBox> SoftwareRenderer::staleParts(const std::vector<uint8_t>& staleTiles,
+                                                 const std::vector<PixelBox>& boxes) const {
     const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
     TileMask stale(w, h);
     bool any = false;
     for (const PixelBox& b : boxes)
         for (int y = std::max(b.y0, 0) / kTile; y < (std::min(b.y1, h) + kTile - 1) / kTile; ++y)
             for (int x = std::max(b.x0, 0) / kTile; x < (std::min(b.x1, w) + kTile - 1) / kTile; ++x)
-                if (staleTiles_[size_t(y) * size_t(columns) + size_t(x)]) {
+                if (staleTiles[size_t(y) * size_t(columns) + size_t(x)]) {
                     stale.mark({x * kTile, y * kTile, (x + 1) * kTile, (y + 1) * kTile});
                     any = true;
                 }
-    if (!any) return;
+    if (!any) return {};
     bool whole = false;
-    std::vector<PixelBox> refresh = stale.boxes(whole);
-    if (whole) refresh.assign(1, {0, 0, w, h});
-    redrawBackdrop(calls, count, refresh);
+    std::vector<PixelBox> parts = stale.boxes(whole);
+    if (whole) parts.assign(1, {0, 0, w, h});
+    return parts;
+}
+
+void SoftwareRenderer::markUpToDate(std::vector<uint8_t>& staleTiles, const std::vector<PixelBox>& boxes) const {
+    // The boxes are whole tiles (those at the frame's edge end there).
+    const int columns = (frame_->width() + kTile - 1) / kTile;
+    for (const PixelBox& b : boxes)
+        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
+            std::fill(staleTiles.begin() + y * columns + b.x0 / kTile,
+                      staleTiles.begin() + y * columns + (b.x1 + kTile - 1) / kTile, uint8_t(0));
+}
+
+void SoftwareRenderer::refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
+    std::vector<PixelBox> refresh = staleParts(staleTiles_, boxes);
+    if (!refresh.empty()) redrawBackdrop(calls, count, refresh);
 }
 
 void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
@@ -479,6 +495,92 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     if (!boxes.empty()) redrawBackdrop(calls, count, boxes);
 }
 
+size_t SoftwareRenderer::changingLayer(const std::vector<DrawOp>& calls, size_t settled) {
+    const double frame = double(frame_->width()) * frame_->height();
+    for (size_t i = settled + 1; i < calls.size(); ++i) {
+        const PixelBox& b = calls[i].box;
+        if (double(b.width()) * b.height() < kLayerShare * frame) continue;
+        auto h = owners_.find(calls[i].owner);
+        if (h != owners_.end() && h->second.changingUntil > frameIndex_) return i;
+    }
+    return 0;
+}
+
+void SoftwareRenderer::trackUnderlay(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
+    const int w = frame_->width(), h = frame_->height();
+    const size_t tiles = size_t((w + kTile - 1) / kTile) * size_t((h + kTile - 1) / kTile);
+    if (count == 0 || !m || !underlay_) {
+        underlayCalls_ = 0;
+        return;
+    }
+    const bool fresh = underlayCalls_ == 0 || underlayStale_.size() != tiles;
+    // What it holds changes where one of its calls, then or now, is not
+    // matched by one in the same order, or joins or leaves it: out of date
+    // there, and drawn again once a frame copies from it (no hiding by the
+    // calls over it: they may go). Made afresh, it is out of date all over,
+    // but changes as much as the calls under the layer did.
+    const size_t held = fresh ? count : underlayCalls_;
+    underlayChanged_.assign(tiles, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (!m->kept[i] || size_t(m->matched[i]) >= held) markStale(calls[i].box, underlayChanged_);
+        else if (m->newerPixels[i])
+            markStale(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)),
+                      underlayChanged_);
+    }
+    for (size_t j = 0; j < std::min(held, lastCalls_.size()); ++j)
+        if (!m->lastKept[j] || size_t(m->now[j]) >= count) markStale(lastCalls_[j].box, underlayChanged_);
+    if (fresh) underlayStale_.assign(tiles, 1);
+    else
+        for (size_t t = 0; t < tiles; ++t) underlayStale_[t] |= underlayChanged_[t];
+    underlayCalls_ = count;
+}
+
+bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
+                                    bool whole) const {
+    // It saves drawing the calls between the backdrop and the layer where
+    // the damage needs them and they stayed as they were; it costs drawing
+    // them again, and copying the backdrop, where they changed (counted at
+    // a drawing each: most of what changes there is particles, drawn cut
+    // to the changed tiles). Weighed by the tiles of this frame's changes,
+    // as the layer goes on changing over them.
+    const int columns = (frame_->width() + kTile - 1) / kTile, rows = (frame_->height() + kTile - 1) / kTile;
+    std::vector<uint8_t> damaged(underlayChanged_.size(), whole ? 1 : 0);
+    if (!whole)
+        for (const PixelBox& b : boxes)
+            for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
+                std::fill(damaged.begin() + y * columns + b.x0 / kTile, damaged.begin() + y * columns + (b.x1 + kTile - 1) / kTile,
+                          uint8_t(1));
+    long cost = 0, saved = 0;
+    for (size_t t = 0; t < damaged.size(); ++t) cost += damaged[t] & underlayChanged_[t];
+    for (size_t i = settled; i < underlayCalls_ && saved <= cost; ++i) {
+        const PixelBox& b = calls[i].box;
+        for (int y = std::max(b.y0, 0) / kTile; y < std::min((b.y1 + kTile - 1) / kTile, rows); ++y)
+            for (int x = std::max(b.x0, 0) / kTile; x < std::min((b.x1 + kTile - 1) / kTile, columns); ++x) {
+                const size_t t = size_t(y) * size_t(columns) + size_t(x);
+                saved += damaged[t] & uint8_t(1 - underlayChanged_[t]);
+            }
+    }
+    return saved > cost;
+}
+
+void SoftwareRenderer::refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes) {
+    const std::vector<PixelBox> refresh = staleParts(underlayStale_, boxes);
+    if (refresh.empty()) return;
+    const PixelBox all{0, 0, frame_->width(), frame_->height()};
+    const bool whole = refresh.size() == 1 && refresh.front() == all;
+    for (const PixelBox& b : refresh) backdropRedrawn_ += long(b.width()) * b.height();
+    if (settled > 0) {
+        refreshBackdrop(calls, settled, refresh);
+        underlay_->copyFrom(*backdrop_, refresh);
+    } else if (calls.empty() || !coversOpaquely(calls.front(), all)) {
+        for (const PixelBox& b : refresh) underlay_->fill(b, kBackground);
+    }
+    if (!whole) underlay_->limitTo(&refresh);
+    for (size_t i = settled; i < underlayCalls_; ++i) underlay_->replay(calls[i]);
+    underlay_->limitTo(nullptr);
+    markUpToDate(underlayStale_, refresh);
+}
+
 void SoftwareRenderer::drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls) {
     PixelBox all{0, 0, canvas.width(), canvas.height()};
     if (calls.empty() || !coversOpaquely(calls.front(), all)) canvas.clear(kBackground);
@@ -493,11 +595,14 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
     if (!frame_ || frame_->width() != w || frame_->height() != h || frame_->unitScale() != scale) {
         frame_ = std::make_unique<Canvas>(w, h, scale);
         backdrop_.reset();
+        underlay_.reset();
+        underlayCalls_ = 0;
         haveLast_ = false;
     }
     releaseUnusedTintedCopies();
     ++frameIndex_;
     backdropRedrawn_ = 0;
+    underlayDrawn_ = 0;
 
     std::vector<DrawOp> calls;
     calls.reserve(lastCalls_.size() + 16);
@@ -515,6 +620,8 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         redrawn_ = long(w) * h;
         backdrop_.reset();
         backdropCalls_ = 0;
+        underlay_.reset();
+        underlayCalls_ = 0;
     } else {
         // Each call's hash, kept for the next frame's matching.
         std::vector<size_t> hashes(calls.size());
@@ -523,7 +630,11 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         if (haveLast_ && backdrop_ && lastHashes_.size() == lastCalls_.size()) m = match(calls, hashes);
         size_t settled = m ? settledCalls(calls, *m) : calls.size();
         if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
+        // Made with the backdrop, once: made when a popup first slides in,
+        // its fresh pixels' page faults would cost that frame a dozen copies.
+        if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, scale);
         updateBackdrop(calls, m ? &*m : nullptr, settled);
+        trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled) : 0);
 
         // What each call hides: the same as last frame for a call that
         // stayed as it was.
@@ -558,7 +669,12 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         if (changed_) {
             // A backdrop of no calls holds only the background: filled
             // straight, or not at all under an opaque first picture.
-            if (settled > 0) {
+            size_t first = settled;
+            if (underlayCalls_ > 0 && underlayPays(calls, settled, boxes, whole)) {
+                refreshUnderlay(calls, settled, boxes);
+                frame_->copyFrom(*underlay_, boxes);
+                first = underlayDrawn_ = underlayCalls_;
+            } else if (settled > 0) {
                 refreshBackdrop(calls, settled, boxes);
                 frame_->copyFrom(*backdrop_, boxes);
             }
@@ -568,7 +684,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             // A picture drawn block by block leaves out the tiles a later
             // opaque call hides.
             const int columns = (w + kTile - 1) / kTile;
-            for (size_t i = settled; i < calls.size(); ++i)
+            for (size_t i = first; i < calls.size(); ++i)
                 if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) {
                     frame_->leaveOutHidden(&hiddenBy, kTile, columns, int(i));
                     frame_->replay(calls[i]);

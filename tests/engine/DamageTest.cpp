@@ -524,6 +524,71 @@ TEST_F(DamageTest, LayerLeavingTheBackdropRedrawsOnlyWhereNeeded) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A layer over the whole frame that keeps changing (a popup's dimming layer
+// sliding and fading in) over calls that change only here and there (the
+// level's sparkles): what lies under it comes from the underlay, drawn again
+// only around what changed there, and every frame equals a whole redraw:
+// with a picture under it swapped, one hidden and shown, the layer
+// stopping, going and coming back, and the sparkle leaving the frame.
+TEST_F(DamageTest, ChangingFrameLayerIsDrawnOverTheUnderlay) {
+    auto scene = sceneWithBackground();
+    auto sparkle = spriteAt(ramp(6, 6, 250), 20, 20);
+    scene->addChild(sparkle, 1);
+    std::vector<Ptr<Sprite>> still;
+    for (int i = 0; i < 4; ++i) {
+        still.push_back(spriteAt(ramp(50, 40, uint8_t(50 * i)), 30.0f + 30 * i, 40.0f + 15 * i));
+        scene->addChild(still.back(), 2);
+    }
+    auto veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
+    veil->setOpacity(120);
+    scene->addChild(veil, 3);
+    auto popup = spriteAt(ramp(100, 70, 10), kW / 2.0f, kH / 2.0f);
+    scene->addChild(popup, 4);
+    // A second one over it, fading in after the first has stopped: the
+    // first and the popup then join the underlay.
+    auto shade = spriteAt(ramp(kW + 10, kH + 10, 160), kW / 2.0f, kH / 2.0f);
+    shade->setVisible(false);
+    scene->addChild(shade, 5);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    int fromUnderlay = 0;
+    long mostRedrawnUnder = 0;
+    size_t mostUnder = 0;
+    for (int i = 0; i < 190; ++i) {
+        sparkle->setPosition(20.0f + 0.7f * float(i % 60), 20.0f + 0.4f * float(i % 60));
+        const bool sliding = i < 40 || (i >= 90 && i < 120);
+        if (sliding) {
+            veil->setPosition(kW / 2.0f, kH / 2.0f - 0.37f * float(i % 40));
+            popup->setPosition(kW / 2.0f, kH / 2.0f - 0.61f * float(i % 40));
+            veil->setOpacity(uint8_t(120 + (i % 40)));
+        }
+        if (i == 10) still[1]->setTexture(ramp(50, 40, 222));
+        if (i == 15) still[2]->setVisible(false);
+        if (i == 18) still[2]->setVisible(true);
+        if (i == 60) veil->setVisible(false);
+        if (i == 85) veil->setVisible(true);
+        if (i == 100) sparkle->setPosition(-50, -50);
+        if (i >= 130) {
+            shade->setVisible(true);
+            shade->setOpacity(uint8_t(40 + i - 130));
+        }
+        frames(1);
+        renderer.drawFrame(scene);
+        mostUnder = std::max(mostUnder, renderer.lastUnderlayCalls());
+        if (renderer.lastUnderlayCalls() > 0) {
+            ++fromUnderlay;
+            if (i > 2 && i < 40 && i != 10 && i != 15 && i != 18)
+                mostRedrawnUnder = std::max(mostRedrawnUnder, renderer.lastBackdropRedrawnPixels());
+        }
+    }
+    EXPECT_GE(fromUnderlay, 50) << "the sliding frames";
+    EXPECT_EQ(mostUnder, 8u) << "all but the shade";
+    EXPECT_LT(mostRedrawnUnder, long(kW) * kH / 4) << "only around the sparkle";
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // The same, with the director's scale of a frame twice the design size.
 TEST_F(DamageTest, ScaledFrameEqualsAWholeRedraw) {
     director().setDesignResolutionSize(kW / 2.0f, kH / 2.0f, ResolutionPolicy::FixedWidth);

@@ -47,14 +47,16 @@ std::vector<uint32_t> pixmanDraws(std::vector<uint32_t> under, int width, int he
     return under;
 }
 
-// Random calls of one kind (`transformOf` gives its transform for a picture
-// pw x ph) drawn by `draw` and by pixman, compared pixel for pixel: parts of
-// larger pictures, boxes cut by the target's edges, the damage as the box or
-// a few rectangles of it, over or in place of busy pixels, faded or not.
+constexpr int kW = 61, kH = 47;
+
+// Random calls of one kind (`transformOf` gives its transform for round
+// `round` of a picture pw x ph, and may narrow the box) drawn by `draw` and
+// by pixman, compared pixel for pixel: parts of larger pictures, boxes cut by
+// the target's edges, the damage as the box or a few rectangles of it, over
+// or in place of busy pixels, faded or not.
 template <typename Transform, typename Draw>
 void holdToPixman(unsigned seed, int rounds, Transform transformOf, Draw draw) {
     std::mt19937 rng(seed);
-    constexpr int kW = 61, kH = 47;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int pw = 1 + int(rng() % 40), ph = 1 + int(rng() % 40), stride = pw + int(rng() % 5);
@@ -69,7 +71,7 @@ void holdToPixman(unsigned seed, int rounds, Transform transformOf, Draw draw) {
         box.y1 = box.y0 + 1 + int(rng() % 40);
         box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, kW), std::min(box.y1, kH)};
         if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
-        const pixman_transform_t toTexels = transformOf(rng, pw, ph);
+        const pixman_transform_t toTexels = transformOf(rng, pw, ph, round, box);
         const bool replace = rng() % 4 == 0;
         // The canvas replaces only at full opacity.
         const uint8_t opacity = replace || rng() % 3 == 0 ? 255 : uint8_t(rng() % 256);
@@ -100,7 +102,8 @@ void holdToPixman(unsigned seed, int rounds, Transform transformOf, Draw draw) {
 }
 
 // Each vector width the machine has (four pixels at a time with AVX2, two
-// with SSE2), the widest left chosen after.
+// with SSE2; moved only up or down, eight and four), the widest left chosen
+// after.
 template <typename Body>
 void onEveryVectorPath(Body body) {
     struct WidestAfter {
@@ -118,13 +121,21 @@ void onEveryVectorPath(Body body) {
 TEST(ShiftedPictureTest, SamePixelsAsPixman) {
     // Any fraction, whole moves now and then, and moves that take the
     // samples past the picture's edges.
-    auto moved = [](std::mt19937& rng, int pw, int ph) {
+    auto moved = [](std::mt19937& rng, int pw, int ph, int round, PixelBox& box) {
         auto move = [&rng](int size) {
             pixman_fixed_t whole = pixman_int_to_fixed(int(rng() % uint32_t(size + 20)) - 10 - size / 2);
             return whole + (rng() % 6 == 0 ? 0 : pixman_fixed_t(rng() % 65536));
         };
-        pixman_fixed_t x = move(pw);
-        return moveBy(x, move(ph));
+        pixman_fixed_t x = move(pw), y = move(ph);
+        // Some as wide as the picture from its left edge on (a popup whose
+        // right edge is where the damage ends).
+        if (round % 5 == 1) {
+            x &= 0xffff;
+            box.x1 = std::min(box.x0 + pw, kW);
+        }
+        // A third of the rounds move only up or down (a popup sliding in),
+        // which takes a path of its own.
+        return moveBy(round % 3 == 0 ? pixman_int_to_fixed(pixman_fixed_to_int(x)) : x, y);
     };
     onEveryVectorPath([&] { holdToPixman(7, 600, moved, drawShiftedPicture); });
 }
@@ -133,7 +144,7 @@ TEST(ShiftedPictureTest, SamePixelsAsPixman) {
 // unevenly, flipped, by scales pixman's fixed point holds exactly or not,
 // and moved by any fraction.
 TEST(ShiftedPictureTest, ScaledSamePixelsAsPixman) {
-    auto scaled = [](std::mt19937& rng, int pw, int ph) {
+    auto scaled = [](std::mt19937& rng, int pw, int ph, int, PixelBox&) {
         auto scale = [&rng]() -> pixman_fixed_t {
             switch (rng() % 6) {
                 case 0: return pixman_fixed_1;

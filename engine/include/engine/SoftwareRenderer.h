@@ -12,6 +12,11 @@
 // node that keeps changing are kept flattened in a picture of their own,
 // the backdrop, itself brought up to date only where its calls changed; the
 // damage then costs one copy from the backdrop and the calls above it.
+// While a frame-sized layer keeps changing over calls that change only here
+// and there (a popup's dimming layer sliding or fading in over the level's
+// particles), the calls under it are kept flattened too, in the underlay,
+// brought up to date only where they changed: the frame is then one copy
+// from it and the layer with what lies over it.
 // The result is the same, pixel for pixel, as drawing the whole frame.
 #pragma once
 
@@ -50,7 +55,10 @@ public:
     int mismatchedFrames() const { return mismatches_; }
     // How many of the last frame's calls were drawn from the backdrop.
     size_t lastBackdropCalls() const { return backdropCalls_; }
-    // Pixels of the backdrop the last frame drew or copied again.
+    // How many of the last frame's calls were drawn from the underlay (0:
+    // it was not drawn from).
+    size_t lastUnderlayCalls() const { return underlayDrawn_; }
+    // Pixels of the backdrop (and the underlay) the last frame drew or copied again.
     long lastBackdropRedrawnPixels() const { return backdropRedrawn_; }
 
     // Draws `node` and its subtree, `parent` being what its parent is drawn
@@ -81,9 +89,29 @@ private:
     // Draws the backdrop's `count` calls again in `boxes` (whole tiles),
     // which are then up to date.
     void redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);
+    // The whole tiles that `staleTiles` marks out of date within `boxes`, as
+    // boxes (the whole frame when they cover most of it).
+    std::vector<PixelBox> staleParts(const std::vector<uint8_t>& staleTiles, const std::vector<PixelBox>& boxes) const;
+    // Marks the tiles of `boxes` (whole tiles) up to date.
+    void markUpToDate(std::vector<uint8_t>& staleTiles, const std::vector<PixelBox>& boxes) const;
     // Brings the backdrop up to date where `boxes` need it.
     void refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);
     void markStale(const PixelBox& b);
+    void markStale(const PixelBox& b, std::vector<uint8_t>& stale);
+    // The first call above the backdrop's `settled` ones that is a layer
+    // over most of the frame and keeps changing; 0 when there is none.
+    size_t changingLayer(const std::vector<DrawOp>& calls, size_t settled);
+    // Notes where the underlay's calls, now the first `count` (0: none),
+    // differ from those it holds.
+    void trackUnderlay(const std::vector<DrawOp>& calls, const Matching* m, size_t count);
+    // Whether drawing this frame's damage (`boxes`, or all of it when
+    // `whole`) from the underlay costs less than drawing its calls above
+    // the backdrop again.
+    bool underlayPays(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
+                      bool whole) const;
+    // Brings the underlay up to date where `boxes` need it: the backdrop
+    // there and the calls from `settled` up to its own.
+    void refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes);
     void drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls);
     void check(Scene* scene);
 
@@ -98,6 +126,14 @@ private:
     // Per tile of the backdrop, 1 where it is out of date: drawn again only
     // when a frame copies from it there.
     std::vector<uint8_t> staleTiles_;
+    // The first `underlayCalls_` calls flattened (the backdrop's and those
+    // up to a changing frame-sized layer), and per tile, 1 where it is out
+    // of date.
+    std::unique_ptr<Canvas> underlay_;
+    std::vector<uint8_t> underlayStale_;
+    std::vector<uint8_t> underlayChanged_;  // per tile, 1 where its calls changed this frame
+    size_t underlayCalls_ = 0;
+    size_t underlayDrawn_ = 0;
     std::unique_ptr<Canvas> checkFrame_;
     std::vector<DrawOp> lastCalls_;
     std::vector<size_t> lastHashes_;  // each of the last frame's calls' `hash()`
