@@ -40,10 +40,10 @@ Ptr<Texture> Texture::uninitialised(int width, int height) { return Ptr<Texture>
 void Texture::finishLoadingAndStore() const {
     if (loading_) finishLoading();
     if (!pixels_) {
-        // The clear pixels it stood for, taken only now that they are read.
+        // The pixels it stood for, taken only now that they are read.
         const size_t count = size_t(width_) * size_t(height_);
         pixels_.reset(new uint32_t[count]);
-        std::fill(pixels_.get(), pixels_.get() + count, 0u);
+        std::fill(pixels_.get(), pixels_.get() + count, unstoredPixel_);
     }
 }
 
@@ -238,6 +238,7 @@ bool BlockKinds::allOpaque(const PixelBox& texels, int width, int height) const 
 
 void Texture::summarisePixels() const {
     awaitDecoded();
+    if (!pixels_ && unstoredPixel_ != 0) finishLoadingAndStore();
     // A picture that stores nothing is clear throughout.
     PixelSummary s = pixels_ ? summarise(pixels_.get(), width_, height_) : PixelSummary{};
     opaque_ = s.opaque;
@@ -361,6 +362,10 @@ public:
         std::unique_ptr<uint32_t[]> pixels;
         // Worked out here, while the pixels are at hand, not on the frame.
         PixelSummary summary;
+        // One pixel all over: only the first row is written, and none is
+        // kept.
+        bool uniform = false;
+        uint32_t uniformPixel = 0;
     };
 
     ~Loader() {
@@ -413,6 +418,8 @@ private:
             png::Summary decoded;
             bool ok = png::decodeInto(job->header, job->pixels.get(), decoded);
             if (ok) summariseDecoded(int(job->header.width), int(job->header.height), decoded, job->summary);
+            job->uniform = ok && decoded.uniform;
+            job->uniformPixel = decoded.pixel;
             job->header.packed = {};
             bool awaited;
             {
@@ -474,7 +481,8 @@ void TextureCache::finishLoading() { finishLoadingThrough(nullptr); }
 void TextureCache::finishLoadingThrough(const Texture* texture) {
     while (std::shared_ptr<Loader::Job> job = loader().next()) {
         job->texture->loading_ = false;
-        if (job->ok && job->summary.content.empty()) job->pixels.reset();
+        if (job->ok && (job->summary.content.empty() || job->uniform)) job->pixels.reset();
+        if (job->uniform) job->texture->unstoredPixel_ = job->uniformPixel;
         job->texture->pixels_ = std::move(job->pixels);
         if (!job->ok) {
             recover(*job->texture, job->name);
