@@ -1,6 +1,7 @@
 #include "engine/Inflate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -69,10 +70,17 @@ uint32_t symbolEntry(Alphabet alphabet, uint32_t symbol, uint32_t bits) {
     return kInvalidEntry;
 }
 
+// The low `bits` bits of `code` in the opposite order (codes are stored
+// first bit first, the tables look them up by the bits as read).
 uint32_t reversed(uint32_t code, int bits) {
-    uint32_t r = 0;
-    for (int i = 0; i < bits; ++i, code >>= 1) r = r << 1 | (code & 1);
-    return r;
+    static const auto kBytes = [] {
+        std::array<uint8_t, 256> t{};
+        for (uint32_t b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b >> i & 1) t[b] |= uint8_t(0x80 >> i);
+        return t;
+    }();
+    return (uint32_t(kBytes[code & 0xff]) << 8 | kBytes[code >> 8 & 0xff]) >> (16 - bits);
 }
 
 // A canonical Huffman code's decoding table: `rootBits` bits look up the
@@ -275,7 +283,9 @@ inline void copyMatch(uint8_t* to, size_t distance, size_t length) {
         return;
     }
     if (distance == 1) {
-        std::memset(to, *from, length + 8 - (length & 7));
+        // A run of one byte (most of a clear row).
+        const uint64_t run = uint64_t(*from) * 0x0101010101010101ull;
+        for (; to < end; to += 8) std::memcpy(to, &run, 8);
         return;
     }
     // A short distance repeats a pattern: the first bytes one by one, then
