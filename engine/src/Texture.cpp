@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -322,8 +326,27 @@ Ptr<Texture> Texture::placeholder() {
     return t;
 }
 
+namespace {
+// Pictures are freed and made again on every change of scene (and the
+// cache is emptied on Home), so the memory of freed ones is kept for the
+// next rather than handed back to the system page by page: glibc would
+// otherwise map each large picture afresh, fault its pages in as the
+// decoder writes them and unmap them again as the picture goes (where it
+// settles on depends on which large block happened to be freed first).
+// The sizes are what glibc itself moves to after freeing a large block.
+void keepPictureMemory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+}  // namespace
+
 TextureCache& TextureCache::get() {
-    static TextureCache* cache = new TextureCache;
+    static TextureCache* cache = [] {
+        keepPictureMemory();
+        return new TextureCache;
+    }();
     return *cache;
 }
 
