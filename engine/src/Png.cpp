@@ -83,17 +83,18 @@ inline uint64_t addBytes(uint64_t a, uint64_t b) {
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
 // The row above added to the row, byte by byte, sixteen at a time (most of
-// our pictures' rows are filtered this way).
-void addRowAbove(uint8_t* row, const uint8_t* previous, size_t bytes) {
+// our pictures' rows are filtered this way), into `out` (which may be the
+// row).
+void addRowAbove(uint8_t* out, const uint8_t* row, const uint8_t* previous, size_t bytes) {
     size_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
         Bytes16 a, b;
         std::memcpy(&a, row + i, 16);
         std::memcpy(&b, previous + i, 16);
         a += b;
-        std::memcpy(row + i, &a, 16);
+        std::memcpy(out + i, &a, 16);
     }
-    for (; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
+    for (; i < bytes; ++i) out[i] = uint8_t(row[i] + previous[i]);
 }
 
 // Filters 1, 3 and 4 on every pixel but the first (already done): each
@@ -344,7 +345,7 @@ bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t b
             for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
             return true;
         case 2:
-            addRowAbove(row, previous, bytes);
+            addRowAbove(row, row, previous, bytes);
             return true;
         case 3:
             for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i] / 2);
@@ -793,20 +794,28 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
                 if (blocks) blocks->next();
                 continue;
             }
-            uint8_t* row;
+            const uint8_t* row;
             if (ahead) {
                 row = ahead;
                 ahead = nullptr;
+            } else if (raw[0] == 0) {
+                row = raw + 1;  // read where it lies (kept past this batch below)
+            } else if (raw[0] == 2) {
+                uint8_t* made = freeRow(previous, nullptr);
+                addRowAbove(made, raw + 1, previous, rowBytes);
+                row = made;
             } else {
-                row = freeRow(previous, nullptr);
-                std::memcpy(row, raw + 1, rowBytes);
+                uint8_t* made = freeRow(previous, nullptr);
+                row = made;
                 const uint8_t* next = raw + stride;
                 if (kTwoRowPaeth && bpp == 4 && raw[0] == 4 && i + 1 < count && next[0] == 4) {
-                    ahead = freeRow(previous, row);
+                    std::memcpy(made, raw + 1, rowBytes);
+                    ahead = freeRow(previous, made);
                     std::memcpy(ahead, next + 1, rowBytes);
-                    paethTwoRows(row, ahead, previous, rowBytes);
-                } else if (!unfilter(raw[0], row, previous, rowBytes, bpp)) {
-                    return false;
+                    paethTwoRows(made, ahead, previous, rowBytes);
+                } else {
+                    std::memcpy(made, raw + 1, rowBytes);
+                    if (!unfilter(raw[0], made, previous, rowBytes, bpp)) return false;
                 }
             }
             previous = row;
@@ -850,6 +859,13 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
             }
             auto [firstShown, end] = alpha.all != 0 ? std::pair<uint32_t, uint32_t>{0, w} : shownSpan(in, w);
             box = {std::min(box.x0, int(firstShown)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
+        }
+        // The inflater's window moves on: an unfiltered row read where it
+        // lay is kept as the row above.
+        const auto at = reinterpret_cast<uintptr_t>(previous), from = reinterpret_cast<uintptr_t>(rows);
+        if (at >= from && at < from + size_t(count) * stride) {
+            std::memcpy(spare[0], previous, rowBytes);
+            previous = spare[0];
         }
         return true;
     };
