@@ -226,12 +226,11 @@ public:
     }
     uint8_t* at_;
     uint8_t* handOverAt_;
+    // Where the bytes held start: a match may reach back to here.
     const uint8_t* start() const { return buffer_; }
     // Bytes made so far.
     size_t made() const { return movedOut_ + size_t(at_ - buffer_); }
     size_t total() const { return total_; }
-    // Whether the bytes `distance` back are still held (and were made).
-    bool reaches(size_t distance) const { return distance <= size_t(at_ - buffer_); }
 
     // Hands over the whole rows made and moves what must be kept to the
     // front of the buffer.
