@@ -19,6 +19,7 @@
 #endif
 
 #include "engine/FileUtils.h"
+#include "engine/Inflate.h"
 
 namespace eng::png {
 
@@ -82,17 +83,18 @@ inline uint64_t addBytes(uint64_t a, uint64_t b) {
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
 // The row above added to the row, byte by byte, sixteen at a time (most of
-// our pictures' rows are filtered this way).
-void addRowAbove(uint8_t* row, const uint8_t* previous, size_t bytes) {
+// our pictures' rows are filtered this way), into `out` (which may be the
+// row).
+void addRowAbove(uint8_t* out, const uint8_t* row, const uint8_t* previous, size_t bytes) {
     size_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
         Bytes16 a, b;
         std::memcpy(&a, row + i, 16);
         std::memcpy(&b, previous + i, 16);
         a += b;
-        std::memcpy(row + i, &a, 16);
+        std::memcpy(out + i, &a, 16);
     }
-    for (; i < bytes; ++i) row[i] = uint8_t(row[i] + previous[i]);
+    for (; i < bytes; ++i) out[i] = uint8_t(row[i] + previous[i]);
 }
 
 // Filters 1, 3 and 4 on every pixel but the first (already done): each
@@ -343,7 +345,7 @@ bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t b
             for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
             return true;
         case 2:
-            addRowAbove(row, previous, bytes);
+            addRowAbove(row, row, previous, bytes);
             return true;
         case 3:
             for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + previous[i] / 2);
@@ -742,77 +744,136 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     const uint32_t w = header.width, h = header.height;
     const size_t bpp = header.colourType == kRGBA ? 4 : 3;
     const size_t rowBytes = size_t(w) * bpp;
-    // Every byte is written by the inflater before it is read.
-    const size_t rawSize = (rowBytes + 1) * size_t(h);
-    std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
-    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!inflater || !zlibHeaderOk(header.packed)) return false;
+    if (!zlibHeaderOk(header.packed)) return false;
+
+    bool opaque = true, written = false, lastShown = false, uniform = true;
+    // While every row is the first again (a dimming layer), the rows after
+    // it are not written: a picture one pixel all over keeps no pixels.
+    bool deferring = false;
+    std::unique_ptr<uint32_t[]> pending(new uint32_t[w]);
+    auto writeDeferred = [&](uint32_t y) {
+        std::fill(pixels + w, pixels + size_t(y) * w, pixels[0]);
+        deferring = false;
+    };
+    // The row's pixels were made in `pending`: they are kept if they are
+    // not the first row again.
+    auto keepOrDrop = [&](uint32_t* out) {
+        if (allAre(pending.get(), w, pixels[0])) return;
+        uniform = false;
+        writeDeferred(uint32_t(out - pixels) / w);
+        std::memcpy(out, pending.get(), size_t(w) * 4);
+    };
+    PixelBox box{int(w), int(h), 0, 0};
+    // The rows are undone out of the inflater's window (which its matches
+    // still read): the row above and up to two being undone.
+    std::unique_ptr<uint8_t[]> rowStore(new uint8_t[rowBytes * 4]());
+    uint8_t* const zeros = rowStore.get();
+    uint8_t* const spare[3] = {zeros + rowBytes, zeros + 2 * rowBytes, zeros + 3 * rowBytes};
+    auto freeRow = [&spare](const uint8_t* a, const uint8_t* b) {
+        for (uint8_t* r : spare)
+            if (r != a && r != b) return r;
+        return spare[0];
+    };
+    const uint8_t* previous = zeros;
+    uint8_t* ahead = nullptr;  // the next row, already undone with this one
+    summary.blockKinds.clear();
+    std::optional<BlockAlpha> blocks;
+    if (bpp == 4) blocks.emplace(w, h, summary.blockKinds);
+    const size_t stride = rowBytes + 1;
+    auto takeRows = [&](const uint8_t* rows, uint32_t first, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t y = first + i;
+            const uint8_t* raw = rows + size_t(i) * stride;
+            uint32_t* out = pixels + size_t(y) * w;
+            if (y > 0 && raw[0] == 2 && allZero(raw + 1, rowBytes)) {
+                // The row above again (how most of a flat or clear picture
+                // is stored): its pixels are copied, and it stays the row
+                // above.
+                if (written && !deferring) std::memcpy(out, out - w, size_t(w) * 4);
+                if (lastShown) box.y1 = int(y) + 1;
+                if (blocks) blocks->next();
+                continue;
+            }
+            const uint8_t* row;
+            if (ahead) {
+                row = ahead;
+                ahead = nullptr;
+            } else if (raw[0] == 0) {
+                row = raw + 1;  // read where it lies (kept past this batch below)
+            } else if (raw[0] == 2) {
+                uint8_t* made = freeRow(previous, nullptr);
+                addRowAbove(made, raw + 1, previous, rowBytes);
+                row = made;
+            } else {
+                uint8_t* made = freeRow(previous, nullptr);
+                row = made;
+                const uint8_t* next = raw + stride;
+                if (kTwoRowPaeth && bpp == 4 && raw[0] == 4 && i + 1 < count && next[0] == 4) {
+                    std::memcpy(made, raw + 1, rowBytes);
+                    ahead = freeRow(previous, made);
+                    std::memcpy(ahead, next + 1, rowBytes);
+                    paethTwoRows(made, ahead, previous, rowBytes);
+                } else {
+                    std::memcpy(made, raw + 1, rowBytes);
+                    if (!unfilter(raw[0], made, previous, rowBytes, bpp)) return false;
+                }
+            }
+            previous = row;
+            const uint8_t* in = row;
+            if (bpp == 3) {
+                if (deferring) {
+                    rgbRow(in, pending.get(), w);
+                    keepOrDrop(out);
+                    continue;
+                }
+                rgbRow(in, out, w);
+                written = true;
+                uniform = uniform && allAre(out, w, pixels[0]);
+                deferring = uniform;
+                continue;
+            }
+            RowAlpha alpha = alphaOf(in, w, blocks->rowAll(), blocks->rowAny());
+            blocks->next();
+            if (alpha.all != 255) opaque = false;
+            lastShown = alpha.any != 0;
+            if (!lastShown) {
+                // Clear: nothing is written until a row shows something
+                // (the rows before it are then filled in).
+                if (deferring) writeDeferred(y);
+                if (written) std::memset(out, 0, size_t(w) * 4);
+                uniform = false;
+                continue;
+            }
+            if (!written) {
+                std::memset(pixels, 0, size_t(y) * w * 4);
+                written = true;
+            }
+            uint32_t* made = deferring ? pending.get() : out;
+            if (alpha.all == 255) opaqueRow(in, made, w);
+            else premultiplyRow(in, made, int(w));
+            if (deferring) {
+                keepOrDrop(out);
+            } else {
+                uniform = uniform && allAre(out, w, pixels[0]);
+                deferring = uniform && y == 0;
+            }
+            auto [firstShown, end] = alpha.all != 0 ? std::pair<uint32_t, uint32_t>{0, w} : shownSpan(in, w);
+            box = {std::min(box.x0, int(firstShown)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
+        }
+        // The inflater's window moves on: an unfiltered row read where it
+        // lay is kept as the row above.
+        const auto at = reinterpret_cast<uintptr_t>(previous), from = reinterpret_cast<uintptr_t>(rows);
+        if (at >= from && at < from + size_t(count) * stride) {
+            std::memcpy(spare[0], previous, rowBytes);
+            previous = spare[0];
+        }
+        return true;
+    };
     // The deflate stream between the wrapper's two header bytes and its
     // checksum, which is not worked out: every chunk's own checksum was
     // checked with the header, and summing the inflated rows again would
     // read every one of them once more.
-    size_t produced = 0;
-    if (libdeflate_deflate_decompress(inflater.get(), header.packed.data() + 2, header.packed.size() - 6, raw.get(),
-                                      rawSize, &produced) != LIBDEFLATE_SUCCESS ||
-        produced != rawSize)
-        return false;
-
-    bool opaque = true, written = false, lastShown = false, unfilteredAhead = false, uniform = true;
-    PixelBox box{int(w), int(h), 0, 0};
-    std::vector<uint8_t> zeros(rowBytes, 0);
-    const uint8_t* previous = zeros.data();
-    summary.blockKinds.clear();
-    std::optional<BlockAlpha> blocks;
-    if (bpp == 4) blocks.emplace(w, h, summary.blockKinds);
-    for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* row = raw.get() + size_t(y) * (rowBytes + 1);
-        uint32_t* out = pixels + size_t(y) * w;
-        if (y > 0 && row[0] == 2 && allZero(row + 1, rowBytes)) {
-            // The row above again (how most of a flat or clear picture is
-            // stored): its pixels are copied, and it stays the row above.
-            if (written) std::memcpy(out, out - w, size_t(w) * 4);
-            if (lastShown) box.y1 = int(y) + 1;
-            if (blocks) blocks->next();
-            continue;
-        }
-        if (unfilteredAhead) {
-            unfilteredAhead = false;
-        } else if (kTwoRowPaeth && bpp == 4 && row[0] == 4 && y + 1 < h && row[rowBytes + 1] == 4) {
-            paethTwoRows(row + 1, row + rowBytes + 2, previous, rowBytes);
-            unfilteredAhead = true;
-        } else if (!unfilter(row[0], row + 1, previous, rowBytes, bpp)) {
-            return false;
-        }
-        previous = row + 1;
-        const uint8_t* in = row + 1;
-        if (bpp == 3) {
-            rgbRow(in, out, w);
-            written = true;
-            uniform = uniform && allAre(out, w, pixels[0]);
-            continue;
-        }
-        RowAlpha alpha = alphaOf(in, w, blocks->rowAll(), blocks->rowAny());
-        blocks->next();
-        if (alpha.all != 255) opaque = false;
-        lastShown = alpha.any != 0;
-        if (!lastShown) {
-            // Clear: nothing is written until a row shows something (the
-            // rows before it are then filled in).
-            if (written) std::memset(out, 0, size_t(w) * 4);
-            uniform = false;
-            continue;
-        }
-        if (!written) {
-            std::memset(pixels, 0, size_t(y) * w * 4);
-            written = true;
-        }
-        if (alpha.all == 255) opaqueRow(in, out, w);
-        else premultiplyRow(in, out, int(w));
-        uniform = uniform && allAre(out, w, pixels[0]);
-        auto [first, end] = alpha.all != 0 ? std::pair<uint32_t, uint32_t>{0, w} : shownSpan(in, w);
-        box = {std::min(box.x0, int(first)), std::min(box.y0, int(y)), std::max(box.x1, int(end)), int(y) + 1};
-    }
+    if (!inflate::inflateRows(header.packed.data() + 2, header.packed.size() - 6, stride, h, takeRows)) return false;
     if (bpp == 3) box = {0, 0, int(w), int(h)};
     if (opaque) summary.blockKinds.clear();
     summary.opaque = opaque;
@@ -822,12 +883,17 @@ bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary) {
     return true;
 }
 
+void fillUniform(const Summary& summary, uint32_t width, uint32_t height, uint32_t* pixels) {
+    if (summary.uniform) std::fill(pixels + width, pixels + size_t(width) * height, summary.pixel);
+}
+
 Ptr<Texture> decode(const uint8_t* data, size_t size) {
     Header header;
     if (!readHeader(data, size, header)) return nullptr;
     auto texture = Texture::uninitialised(int(header.width), int(header.height));
     Summary summary;
     if (!decodeInto(header, texture->pixels(), summary)) return nullptr;
+    fillUniform(summary, header.width, header.height, texture->pixels());
     // A clear picture keeps no storage.
     if (summary.content.empty()) return make<Texture>(texture->width(), texture->height());
     return texture;

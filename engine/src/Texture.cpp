@@ -12,6 +12,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -41,10 +45,10 @@ Ptr<Texture> Texture::uninitialised(int width, int height) { return Ptr<Texture>
 void Texture::finishLoadingAndStore() const {
     if (loading_) finishLoading();
     if (!pixels_) {
-        // The clear pixels it stood for, taken only now that they are read.
+        // The pixels it stood for, taken only now that they are read.
         const size_t count = size_t(width_) * size_t(height_);
         pixels_.reset(new uint32_t[count]);
-        std::fill(pixels_.get(), pixels_.get() + count, 0u);
+        std::fill(pixels_.get(), pixels_.get() + count, unstoredPixel_);
     }
 }
 
@@ -239,6 +243,7 @@ bool BlockKinds::allOpaque(const PixelBox& texels, int width, int height) const 
 
 void Texture::summarisePixels() const {
     awaitDecoded();
+    if (!pixels_ && unstoredPixel_ != 0) finishLoadingAndStore();
     // A picture that stores nothing is clear throughout.
     PixelSummary s = pixels_ ? summarise(pixels_.get(), width_, height_) : PixelSummary{};
     opaque_ = s.opaque;
@@ -322,8 +327,27 @@ Ptr<Texture> Texture::placeholder() {
     return t;
 }
 
+namespace {
+// Pictures are freed and made again on every change of scene (and the
+// cache is emptied on Home), so the memory of freed ones is kept for the
+// next rather than handed back to the system page by page: glibc would
+// otherwise map each large picture afresh, fault its pages in as the
+// decoder writes them and unmap them again as the picture goes (where it
+// settles on depends on which large block happened to be freed first).
+// The sizes are what glibc itself moves to after freeing a large block.
+void keepPictureMemory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+}  // namespace
+
 TextureCache& TextureCache::get() {
-    static TextureCache* cache = new TextureCache;
+    static TextureCache* cache = [] {
+        keepPictureMemory();
+        return new TextureCache;
+    }();
     return *cache;
 }
 
@@ -362,6 +386,10 @@ public:
         std::unique_ptr<uint32_t[]> pixels;
         // Worked out here, while the pixels are at hand, not on the frame.
         PixelSummary summary;
+        // One pixel all over: only the first row is written, and none is
+        // kept.
+        bool uniform = false;
+        uint32_t uniformPixel = 0;
     };
 
     ~Loader() {
@@ -414,6 +442,8 @@ private:
             png::Summary decoded;
             bool ok = png::decodeInto(job->header, job->pixels.get(), decoded);
             if (ok) summariseDecoded(int(job->header.width), int(job->header.height), decoded, job->summary);
+            job->uniform = ok && decoded.uniform;
+            job->uniformPixel = decoded.pixel;
             job->header.packed = {};
             bool awaited;
             {
@@ -475,7 +505,8 @@ void TextureCache::finishLoading() { finishLoadingThrough(nullptr); }
 void TextureCache::finishLoadingThrough(const Texture* texture) {
     while (std::shared_ptr<Loader::Job> job = loader().next()) {
         job->texture->loading_ = false;
-        if (job->ok && job->summary.content.empty()) job->pixels.reset();
+        if (job->ok && (job->summary.content.empty() || job->uniform)) job->pixels.reset();
+        if (job->uniform) job->texture->unstoredPixel_ = job->uniformPixel;
         job->texture->pixels_ = std::move(job->pixels);
         if (!job->ok) {
             recover(*job->texture, job->name);

@@ -384,3 +384,51 @@ TEST_F(PngDecodeTest, EveryFilterColourTypeAndRowKindMatchesTheGeneralPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture one pixel all over (a dimming layer) keeps no pixels from the
+// cache's decoding, yet reads, draws and summarises as the decoded one;
+// a picture that is flat for most of its rows and then changes keeps them
+// all.
+TEST_F(PngDecodeTest, APictureOnePixelAllOverKeepsNoPixelsUntilRead) {
+    TempAssets root("png-uniform-test", TempAssets::AsAssetRoot);
+    const int w = 37, h = 300;
+    struct Case {
+        const char* name;
+        std::vector<Rgba> pixels;
+        bool uniform;
+    };
+    std::vector<Rgba> flat(size_t(w) * h, Rgba{0, 0, 0, 153});
+    std::vector<Rgba> changesLate = flat;
+    changesLate[size_t(h - 2) * w + 5] = Rgba{0, 0, 0, 152};
+    std::vector<Rgba> opaque(size_t(w) * h, Rgba{20, 130, 250, 255});
+    const Case cases[] = {{"flat see-through", flat, true},
+                          {"flat until a late row", changesLate, false},
+                          {"flat opaque", opaque, true}};
+    int file = 0;
+    for (const Case& c : cases)
+        for (const std::vector<int>& filters : {std::vector<int>{2}, std::vector<int>{0}, std::vector<int>{4, 1, 2}})
+            for (bool alpha : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (alpha ? ", RGBA" : ", RGB") + ", filters from " +
+                             std::to_string(filters[0]));
+                const std::string name = "u" + std::to_string(file++) + ".png";
+                const std::string path = root.writeFile(name, filteredPng(w, h, alpha, c.pixels, filters));
+                auto general = throughSdl(path);
+                ASSERT_NE(general, nullptr);
+                auto cached = TextureCache::get().addImage(name);
+                ASSERT_NE(cached, nullptr);
+                uint32_t pixel = 0;
+                EXPECT_EQ(cached->isUniform(pixel), c.uniform || !alpha);
+                EXPECT_FALSE(cached->isUnstoredClear());
+                EXPECT_EQ(differing(*cached, *general), 0);
+                if (c.uniform || !alpha) {
+                    EXPECT_EQ(pixel, general->pixels()[0]);
+                }
+                EXPECT_EQ(cached->isOpaque(), !alpha || c.pixels[0].a == 255);
+                EXPECT_EQ(cached->contentBox(), (PixelBox{0, 0, w, h}));
+            }
+    TextureCache::get().removeAllTextures();
+}
+
+}  // namespace

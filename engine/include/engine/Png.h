@@ -41,10 +41,13 @@ struct Summary {
 };
 // Fills width x height premultiplied pixels. Rows are written from the
 // first that shows anything: a picture wholly clear (its content box
-// empty) leaves `pixels` untouched, so storage never used costs nothing.
-// False when the compressed rows turn out damaged (the pixels are then
-// undefined).
+// empty) leaves `pixels` untouched, and one that is the same pixel all
+// over (`uniform`) has only its first row written, so storage never used
+// costs nothing (`fillUniform` writes the rest). False when the compressed
+// rows turn out damaged (the pixels are then undefined).
 bool decodeInto(const Header& header, uint32_t* pixels, Summary& summary);
+// The rows after the first of a picture `decodeInto` found uniform.
+void fillUniform(const Summary& summary, uint32_t width, uint32_t height, uint32_t* pixels);
 
 // The file's bytes (fast compression: a capture must fit in a frame);
 // false with `why` when the picture cannot be encoded.

@@ -48,7 +48,7 @@ public:
     Size size() const { return {float(width_), float(height_)}; }
     // A picture the cache is still decoding has its size at once; asking
     // for its pixels waits for them. A picture that stores nothing takes
-    // its (clear) pixels when first asked.
+    // its pixels (all clear, or all its one pixel) when first asked.
     uint32_t* pixels() {
         awaitPixels();
         return pixels_.get();
@@ -62,7 +62,7 @@ public:
     // no pixel under any blend, so it is not drawn at all.
     bool isUnstoredClear() const {
         awaitDecoded();
-        return !pixels_;
+        return !pixels_ && unstoredPixel_ == 0;
     }
     int stride() const { return width_ * 4; }
     const std::string& path() const { return path_; }
@@ -116,9 +116,13 @@ private:
     Texture(int width, int height, Uninitialised);
 
     int width_, height_;
-    // Null while a picture stores nothing (it is wholly clear) or is still
-    // being decoded.
+    // Null while a picture stores nothing (it is wholly clear, or one pixel
+    // all over) or is still being decoded.
     mutable std::unique_ptr<uint32_t[]> pixels_;
+    // What every texel is while none is stored: 0 (clear) but for a picture
+    // decoded one pixel all over (a dimming layer), whose pixels are made
+    // only when asked for (it is drawn as a solid colour).
+    mutable uint32_t unstoredPixel_ = 0;
     std::string path_;
     uint64_t version_ = 0;
     uint64_t serial_;
