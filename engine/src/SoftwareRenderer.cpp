@@ -127,16 +127,6 @@ private:
     size_t added_ = 0;
 };
 
-// Sets the flags of the tiles (of a frame `w` x `h`, a row after another)
-// that any pixel of `b` inside the frame lies in.
-void flagTiles(std::vector<uint8_t>& flags, int w, int h, const PixelBox& b) {
-    const int columns = (w + kTile - 1) / kTile;
-    const int x0 = std::max(b.x0, 0) / kTile, y0 = std::max(b.y0, 0) / kTile;
-    const int x1 = (std::min(b.x1, w) + kTile - 1) / kTile, y1 = (std::min(b.y1, h) + kTile - 1) / kTile;
-    for (int y = y0; y < y1; ++y)
-        if (x1 > x0) std::fill(flags.begin() + y * columns + x0, flags.begin() + y * columns + x1, uint8_t(1));
-}
-
 }  // namespace
 
 // Marks damaged pixels in square tiles and turns them into a few boxes.
@@ -232,13 +222,6 @@ public:
                 }
         }
         return skipped;
-    }
-
-    size_t tileCount() const { return tiles_.size(); }
-    bool marked(size_t t) const { return tiles_[t] != 0; }
-    void markTile(size_t t) {
-        tiles_[t] = 1;
-        marked_ = true;
     }
 
     // The share of the frame's tiles marked.
@@ -404,46 +387,12 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
     return settled;
 }
 
-void SoftwareRenderer::markStale(const PixelBox& b) { flagTiles(staleTiles_, frame_->width(), frame_->height(), b); }
-
-size_t SoftwareRenderer::upperStart(const std::vector<DrawOp>& calls, size_t settled) const {
-    if (settled >= calls.size()) return 0;
-    const uintptr_t lowest = calls[settled].owner;
-    size_t i = settled + 1;
-    while (i < calls.size() && calls[i].owner == lowest) ++i;
-    const size_t still = i;
-    uintptr_t owner = 0;
-    bool changing = false;
-    for (; i < calls.size(); ++i) {
-        if (i == still || calls[i].owner != owner) {
-            owner = calls[i].owner;
-            auto it = owners_.find(owner);
-            changing = it != owners_.end() && it->second.changingUntil > frameIndex_;
-        }
-        if (changing) break;
-    }
-    return i > still && i < calls.size() ? i : 0;
-}
-
-void SoftwareRenderer::markUpperStale(const std::vector<DrawOp>& calls, const Matching* m, size_t upper) {
-    const int w = frame_->width(), h = frame_->height();
-    const size_t tiles = size_t((w + kTile - 1) / kTile) * size_t((h + kTile - 1) / kTile);
-    if (!upper_ || !m || upper == 0 || lastUpperCalls_ == 0 || upperStale_.size() != tiles) {
-        upperStale_.assign(tiles, 1);
-        if (!upper_ && upper > 0) upper_ = std::make_unique<Canvas>(w, h, frame_->unitScale());
-        return;
-    }
-    // The upper backdrop is out of date wherever one of its calls, then or
-    // now, is not matched by one in the same order, and wherever a call
-    // crossed its top, whatever hides it.
-    for (size_t i = 0; i < upper; ++i) {
-        if (!m->kept[i] || size_t(m->matched[i]) >= lastUpperCalls_) flagTiles(upperStale_, w, h, calls[i].box);
-        else if (m->newerPixels[i])
-            flagTiles(upperStale_, w, h,
-                      frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)));
-    }
-    for (size_t j = 0; j < std::min(lastUpperCalls_, lastCalls_.size()); ++j)
-        if (!m->lastKept[j] || size_t(m->now[j]) >= upper) flagTiles(upperStale_, w, h, lastCalls_[j].box);
+void SoftwareRenderer::markStale(const PixelBox& b) {
+    const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
+    const int x0 = std::max(b.x0, 0) / kTile, y0 = std::max(b.y0, 0) / kTile;
+    const int x1 = (std::min(b.x1, w) + kTile - 1) / kTile, y1 = (std::min(b.y1, h) + kTile - 1) / kTile;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) staleTiles_[size_t(y) * size_t(columns) + size_t(x)] = 1;
 }
 
 void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
@@ -565,7 +514,6 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
     if (!frame_ || frame_->width() != w || frame_->height() != h || frame_->unitScale() != scale) {
         frame_ = std::make_unique<Canvas>(w, h, scale);
         backdrop_.reset();
-        upper_.reset();
         haveLast_ = false;
     }
     releaseUnusedTintedCopies();
@@ -588,8 +536,6 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         redrawn_ = long(w) * h;
         backdrop_.reset();
         backdropCalls_ = 0;
-        upper_.reset();
-        lastUpperCalls_ = 0;
     } else {
         // Each call's hash, kept for the next frame's matching.
         std::vector<size_t> hashes(calls.size());
@@ -627,77 +573,36 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             boxes = mask.boxes(whole);
         }
         if (whole) boxes.assign(1, all);
-        const size_t upper = m && !whole ? upperStart(calls, settled) : 0;
-        markUpperStale(calls, m ? &*m : nullptr, upper);
         changed_ = !boxes.empty();
         redrawn_ = 0;
         for (const PixelBox& b : boxes) redrawn_ += long(b.width()) * b.height();
         if (changed_) {
+            // Tiles that a call above the backdrop hides all of are drawn
+            // over whatever lies there: neither copied nor filled.
+            TileMask shown(w, h);
+            bool unused = false;
+            const std::vector<PixelBox> under =
+                shown.markUnhidden(boxes, hiddenBy, int(settled)) ? shown.boxes(unused, 2) : boxes;
+            // A backdrop of no calls holds only the background: filled
+            // straight, or not at all under an opaque first picture.
+            if (settled > 0) {
+                refreshBackdrop(calls, settled, under);
+                frame_->copyFrom(*backdrop_, under);
+            }
+            else if (calls.empty() || !coversOpaquely(calls.front(), all))
+                for (const PixelBox& b : under) frame_->fill(b, kBackground);
+            if (!whole) frame_->limitTo(&boxes);
             // A picture drawn block by block leaves out the tiles a later
             // opaque call hides.
             const int columns = (w + kTile - 1) / kTile;
-            auto replay = [&](size_t from, size_t to) {
-                for (size_t i = from; i < to; ++i)
-                    if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) {
-                        frame_->leaveOutHidden(&hiddenBy, kTile, columns, int(i));
-                        frame_->replay(calls[i]);
-                    }
-                frame_->leaveOutHidden(nullptr, 0, 0, 0);
-            };
-            // The backdrop into `into` (whole tiles); a backdrop of no calls
-            // holds only the background: filled straight, or not at all
-            // under an opaque first picture.
-            auto fromBackdrop = [&](const std::vector<PixelBox>& into) {
-                if (settled > 0) {
-                    refreshBackdrop(calls, settled, into);
-                    frame_->copyFrom(*backdrop_, into);
-                } else if (calls.empty() || !coversOpaquely(calls.front(), all)) {
-                    for (const PixelBox& b : into) frame_->fill(b, kBackground);
+            for (size_t i = settled; i < calls.size(); ++i)
+                if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) {
+                    frame_->leaveOutHidden(&hiddenBy, kTile, columns, int(i));
+                    frame_->replay(calls[i]);
                 }
-            };
-            bool unused = false;
-            if (upper == 0) {
-                // Tiles that a call above the backdrop hides all of are
-                // drawn over whatever lies there: neither copied nor filled.
-                TileMask shown(w, h);
-                fromBackdrop(shown.markUnhidden(boxes, hiddenBy, int(settled)) ? shown.boxes(unused, 2) : boxes);
-                if (!whole) frame_->limitTo(&boxes);
-                replay(settled, calls.size());
-                frame_->limitTo(nullptr);
-            } else {
-                // Where the upper backdrop is up to date, the calls under
-                // its top come from it in one copy. Elsewhere they are drawn
-                // as ever, and the upper backdrop taken from the frame once
-                // they are, where nothing above its top hides all the tile.
-                TileMask low(w, h), lowShown(w, h), refreshed(w, h), highShown(w, h);
-                for (size_t t = 0; t < tiles.tileCount(); ++t) {
-                    if (!tiles.marked(t)) continue;
-                    const int by = hiddenBy[t];
-                    if (upperStale_[t]) {
-                        low.markTile(t);
-                        if (by < int(settled)) lowShown.markTile(t);
-                        if (by < int(upper)) refreshed.markTile(t);
-                    } else if (by < int(upper)) {
-                        highShown.markTile(t);
-                    }
-                }
-                const std::vector<PixelBox> lowBoxes = low.boxes(unused, 2);
-                if (!lowBoxes.empty()) {
-                    fromBackdrop(lowShown.boxes(unused, 2));
-                    frame_->limitTo(&lowBoxes);
-                    replay(settled, upper);
-                    frame_->limitTo(nullptr);
-                    upper_->copyFrom(*frame_, refreshed.boxes(unused, 2));
-                    for (size_t t = 0; t < tiles.tileCount(); ++t)
-                        if (refreshed.marked(t)) upperStale_[t] = 0;
-                }
-                frame_->copyFrom(*upper_, highShown.boxes(unused, 2));
-                frame_->limitTo(&boxes);
-                replay(upper, calls.size());
-                frame_->limitTo(nullptr);
-            }
+            frame_->leaveOutHidden(nullptr, 0, 0, 0);
+            frame_->limitTo(nullptr);
         }
-        lastUpperCalls_ = upper;
         backdropCalls_ = settled;
         lastBackdropCalls_ = settled;
         lastHiddenBy_ = std::move(hiddenBy);

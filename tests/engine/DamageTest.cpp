@@ -709,97 +709,43 @@ TEST_F(DamageTest, ClearPictureFromAFileIsNeitherStoredNorDrawn) {
 
 }  // namespace
 
-// A low node that keeps changing (a sparkle behind the set) under still
-// see-through layers, and other changing nodes over them: where only the
-// nodes above change, the layers come from the upper backdrop. Every frame
-// equals a whole redraw while the low node moves, stops and starts, the
-// layers between change, hide and show, and the top of the upper backdrop
-// moves as the nodes above start and stop changing.
-TEST_F(DamageTest, StillLayersOverALowChangingNodeEqualAWholeRedraw) {
-    auto build = [](Scene& s) {
-        auto low = spriteAt(ramp(14, 12, 200), 30, 30);
-        low->setName("low");
-        s.addChild(low, 1);
-        auto veil = spriteAt(ramp(kW + 30, kH + 20, 90), kW / 2.0f, kH / 2.0f);
-        veil->setName("veil");
-        veil->setOpacity(140);
-        s.addChild(veil, 2);
-        auto cover = spriteAt(filePicture(64, 48, 30, 16), 104, 72);
-        cover->setName("cover");
-        s.addChild(cover, 3);
-        auto middle = spriteAt(ramp(20, 20, 120), 60, 90);
-        middle->setName("middle");
-        s.addChild(middle, 4);
-        auto high = spriteAt(ramp(12, 10, 10), 120, 20);
-        high->setName("high");
-        s.addChild(high, 5);
-        auto top = spriteAt(ramp(10, 10, 240), 20, 100);
-        top->setName("top");
-        s.addChild(top, 6);
-    };
-    const Case cases[] = {
-        {"the low node and the ones above moving, the layers between changing",
-         build,
-         [](Scene& s, int i) {
-             Node* low = byName(s, "low");
-             if (i < 60 || (i >= 90 && i < 130)) low->setPosition(20 + float(i % 41) * 2.9f, 24 + float(i % 13) * 1.7f);
-             byName(s, "high")->setPosition(30 + float(i % 53) * 2.1f, 18 + float(i % 17) * 5.3f);
-             if (i >= 20 && i < 110) byName(s, "top")->setPosition(10 + float(i % 29) * 4.7f, 100 - float(i % 7) * 3);
-             // The layers between: swapped, faded, hidden, shown, moved.
-             if (i == 30) static_cast<Sprite*>(byName(s, "cover"))->setTexture(filePicture(64, 48, 150, 8));
-             if (i == 45) byName(s, "veil")->setOpacity(90);
-             if (i == 70) byName(s, "cover")->setVisible(false);
-             if (i == 75) byName(s, "cover")->setVisible(true);
-             if (i == 100) byName(s, "cover")->setPosition(98, 66);
-         }},
-        {"a node between starting and stopping to change, the top of the upper backdrop with it",
-         build,
-         [](Scene& s, int i) {
-             byName(s, "low")->setPosition(20 + float(i % 37) * 3.1f, 30 + float(i % 11) * 2);
-             byName(s, "high")->setPosition(20 + float(i % 43) * 2.7f, 90 - float(i % 19) * 3.9f);
-             if (i >= 40 && i < 70) byName(s, "middle")->setPosition(60 + float(i - 40), 90 - 0.5f * float(i - 40));
-             if (i == 110) byName(s, "high")->setVisible(false);
-             if (i == 130) byName(s, "high")->setVisible(true);
-             if (i >= 150) byName(s, "top")->setPosition(20 + float(i - 150) * 3, 100);
-         }},
-    };
-    for (const Case& c : cases) {
-        partial = changedFrames = 0;
-        play(c, 180);
-        EXPECT_GT(partial, 0) << c.name << ": no frame was drawn in part";
-    }
-}
 
-// The upper backdrop is used while there is a still layer between a low
-// node that keeps changing and one above it, and given up when there is not.
-TEST_F(DamageTest, UpperBackdropHoldsTheStillLayersBetweenChangingNodes) {
-    auto scene = sceneWithBackground();
-    auto low = spriteAt(ramp(14, 12, 200), 30, 30);
-    scene->addChild(low, 1);
-    auto layer = spriteAt(ramp(100, 80, 60), 80, 60);
-    scene->addChild(layer, 2);
-    auto high = spriteAt(ramp(12, 10, 10), 120, 20);
-    scene->addChild(high, 3);
-    runScene(scene);
-    SoftwareRenderer renderer;
-    renderer.setCheckDamage(true);
-    for (int i = 0; i < 10; ++i) {
-        low->setPosition(30 + 2.0f * float(i), 30);
-        high->setPosition(120 - 3.0f * float(i), 20 + float(i));
-        frames(1);
-        renderer.drawFrame(scene);
-    }
-    EXPECT_EQ(renderer.lastBackdropCalls(), 1u) << "the background";
-    EXPECT_EQ(renderer.lastUpperCalls(), 3u) << "the background, the low node and the layer";
-    // Nothing still between them: no upper backdrop.
-    layer->setVisible(false);
-    for (int i = 0; i < 3; ++i) {
-        low->setPosition(50 - 2.0f * float(i), 30);
-        high->setPosition(90 + 3.0f * float(i), 30);
-        frames(1);
-        renderer.drawFrame(scene);
-    }
-    EXPECT_EQ(renderer.lastUpperCalls(), 0u);
-    EXPECT_EQ(renderer.mismatchedFrames(), 0);
-    EXPECT_EQ(errorCount(), 0);
+// Tiles that an opaque picture over a node that keeps changing hides all
+// of are neither copied from the backdrop nor filled: whatever lay there is
+// drawn over. Every frame still equals a whole redraw while things move
+// over and under the picture and through its hole, and the picture itself
+// moves, fades, hides and shows.
+TEST_F(DamageTest, TilesHiddenOverTheBackdropEqualAWholeRedraw) {
+    const Case c{"movers under and over an opaque picture with a hole",
+                 [](Scene& s) {
+                     // Opaque but kept in the backdrop: copied where it shows.
+                     s.addChild(spriteAt(filePicture(kW, 32, 150), kW / 2.0f, 16), 0);
+                     auto low = spriteAt(ramp(18, 14, 200), 40, 40);
+                     low->setName("low");
+                     s.addChild(low, 1);
+                     // On whole tiles: pixels 16 to 112 across, 24 to 104 down.
+                     auto cover = spriteAt(filePicture(96, 80, 30, 24), 64, 56);
+                     cover->setName("cover");
+                     s.addChild(cover, 2);
+                     auto veil = spriteAt(ramp(60, 40, 90), 90, 70);
+                     veil->setOpacity(120);
+                     s.addChild(veil, 3);
+                     auto high = spriteAt(ramp(12, 10, 10), 20, 20);
+                     high->setName("high");
+                     s.addChild(high, 4);
+                 },
+                 [](Scene& s, int i) {
+                     byName(s, "low")->setPosition(20 + float(i % 31) * 3.7f, 10 + float(i % 13) * 5.1f);
+                     byName(s, "high")->setPosition(10 + float(i % 23) * 5.9f, 12 + float(i % 19) * 5.3f);
+                     Node* cover = byName(s, "cover");
+                     if (i == 40) cover->setPosition(66, 58);
+                     if (i == 50) cover->setOpacity(200);
+                     if (i == 60) cover->setOpacity(255);
+                     if (i == 70) cover->setVisible(false);
+                     if (i == 80) cover->setVisible(true);
+                     if (i == 90) cover->setPosition(64.5f, 56);
+                     if (i == 100) cover->setPosition(64, 56);
+                 }};
+    play(c, 130);
+    EXPECT_GT(partial, 0) << "no frame was drawn in part";
 }

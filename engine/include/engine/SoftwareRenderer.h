@@ -50,8 +50,6 @@ public:
     int mismatchedFrames() const { return mismatches_; }
     // How many of the last frame's calls were drawn from the backdrop.
     size_t lastBackdropCalls() const { return backdropCalls_; }
-    // How many of the last frame's calls the upper backdrop held (0: none).
-    size_t lastUpperCalls() const { return lastUpperCalls_; }
     // Pixels of the backdrop the last frame drew or copied again.
     long lastBackdropRedrawnPixels() const { return backdropRedrawn_; }
 
@@ -86,13 +84,6 @@ private:
     // Brings the backdrop up to date where `boxes` need it.
     void refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);
     void markStale(const PixelBox& b);
-    // Where the calls under the upper backdrop's top lie: from the first
-    // call that keeps changing after the run of calls of the lowest node
-    // that does; 0 when there is none, or nothing still between them.
-    size_t upperStart(const std::vector<DrawOp>& calls, size_t settled) const;
-    // Marks the upper backdrop out of date where its calls changed (all of
-    // it when it has none to compare with); `upper` is its top this frame.
-    void markUpperStale(const std::vector<DrawOp>& calls, const Matching* m, size_t upper);
     void drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls);
     void check(Scene* scene);
 
@@ -107,14 +98,6 @@ private:
     // Per tile of the backdrop, 1 where it is out of date: drawn again only
     // when a frame copies from it there.
     std::vector<uint8_t> staleTiles_;
-    // The frame as this frame's first `lastUpperCalls_` calls draw it (the
-    // backdrop's and the still calls between the lowest node that keeps
-    // changing and the next one, over the first), per tile up to date
-    // where `upperStale_` is 0: where only what lies above changed, the
-    // still layers over a low sparkle are one copy, not drawn again.
-    std::unique_ptr<Canvas> upper_;
-    std::vector<uint8_t> upperStale_;
-    size_t lastUpperCalls_ = 0;
     std::unique_ptr<Canvas> checkFrame_;
     std::vector<DrawOp> lastCalls_;
     std::vector<size_t> lastHashes_;  // each of the last frame's calls' `hash()`
