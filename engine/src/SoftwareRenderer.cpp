@@ -463,22 +463,25 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     // is out of date, and drawn again only once a frame needs it there: a
     // frame-sized layer leaving it costs nothing until the frame changes
     // under it.
+    // What the last frame drew matters only when calls join (most frames,
+    // the particles above the backdrop, it is not asked).
     TileMask onBackdrop(w, h), onFrame(w, h);
+    const bool joins = !joining.empty();
     for (size_t i = 0; i < count; ++i) {
         PixelBox changed;
         if (!m->kept[i]) changed = calls[i].box;
         else if (m->newerPixels[i])
             changed = frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion));
         onBackdrop.mark(changed);
-        onFrame.mark(changed);
+        if (joins) onFrame.mark(changed);
     }
     for (size_t j = 0; j < lastCalls_.size(); ++j)
         if (!m->lastKept[j]) {
-            onFrame.mark(lastCalls_[j].box);
+            if (joins) onFrame.mark(lastCalls_[j].box);
             if (j < lastBackdropCalls_) onBackdrop.mark(lastCalls_[j].box);
         }
     const double frame = double(w) * h;
-    const bool fromFrame = !joining.empty() && 0.25 * frame + onFrame.markedShare() * frame <
+    const bool fromFrame = joins && 0.25 * frame + onFrame.markedShare() * frame <
                                                   joiningArea + onBackdrop.markedShare() * frame;
     TileMask& mask = fromFrame ? onFrame : onBackdrop;
     if (fromFrame) {
