@@ -207,6 +207,27 @@ public:
         return by;
     }
 
+    // Marks the tiles of `boxes` (whole tiles) but those that a call from
+    // `from` on hides all of: a copy from the backdrop there is drawn over.
+    // Returns whether any tile of them was left unmarked.
+    bool markUnhidden(const std::vector<PixelBox>& boxes, const std::vector<int>& hiddenBy, int from) {
+        bool skipped = false;
+        for (const PixelBox& b : boxes) {
+            auto [x0, y0, x1, y1] = tilesTouched(b);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    size_t t = size_t(y) * size_t(columns_) + size_t(x);
+                    if (hiddenBy[t] >= from) {
+                        skipped = true;
+                        continue;
+                    }
+                    tiles_[t] = 1;
+                    marked_ = true;
+                }
+        }
+        return skipped;
+    }
+
     // The share of the frame's tiles marked.
     double markedShare() const {
         return double(std::count(tiles_.begin(), tiles_.end(), uint8_t(1))) / double(tiles_.size());
@@ -217,7 +238,7 @@ public:
     // redrawn: the layers over a scattering of particles are drawn again
     // only around them, not over the boxes that would hold them all.
     // `whole` is set, and nothing returned, when they cover most of the frame.
-    std::vector<PixelBox> boxes(bool& whole) {
+    std::vector<PixelBox> boxes(bool& whole, double wholeShare = kWholeShare) {
         whole = false;
         std::vector<PixelBox> boxes;
         if (!marked_) return boxes;
@@ -250,7 +271,7 @@ public:
             b = {b.x0 * kTile, b.y0 * kTile, std::min(b.x1 * kTile, w_), std::min(b.y1 * kTile, h_)};
             area += long(b.width()) * b.height();
         }
-        if (double(area) >= kWholeShare * double(w_) * double(h_)) {
+        if (double(area) >= wholeShare * double(w_) * double(h_)) {
             whole = true;
             return {};
         }
@@ -458,22 +479,25 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     // is out of date, and drawn again only once a frame needs it there: a
     // frame-sized layer leaving it costs nothing until the frame changes
     // under it.
+    // What the last frame drew matters only when calls join (most frames,
+    // the particles above the backdrop, it is not asked).
     TileMask onBackdrop(w, h), onFrame(w, h);
+    const bool joins = !joining.empty();
     for (size_t i = 0; i < count; ++i) {
         PixelBox changed;
         if (!m->kept[i]) changed = calls[i].box;
         else if (m->newerPixels[i])
             changed = frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion));
         onBackdrop.mark(changed);
-        onFrame.mark(changed);
+        if (joins) onFrame.mark(changed);
     }
     for (size_t j = 0; j < lastCalls_.size(); ++j)
         if (!m->lastKept[j]) {
-            onFrame.mark(lastCalls_[j].box);
+            if (joins) onFrame.mark(lastCalls_[j].box);
             if (j < lastBackdropCalls_) onBackdrop.mark(lastCalls_[j].box);
         }
     const double frame = double(w) * h;
-    const bool fromFrame = !joining.empty() && 0.25 * frame + onFrame.markedShare() * frame <
+    const bool fromFrame = joins && 0.25 * frame + onFrame.markedShare() * frame <
                                                   joiningArea + onBackdrop.markedShare() * frame;
     TileMask& mask = fromFrame ? onFrame : onBackdrop;
     if (fromFrame) {
@@ -667,19 +691,27 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         redrawn_ = 0;
         for (const PixelBox& b : boxes) redrawn_ += long(b.width()) * b.height();
         if (changed_) {
+            // Tiles that a call above the backdrop hides all of are drawn
+            // over whatever lies there: neither copied nor filled.
+            TileMask shown(w, h);
+            bool unused = false;
+            const std::vector<PixelBox> under =
+                shown.markUnhidden(boxes, hiddenBy, int(settled)) ? shown.boxes(unused, 2) : boxes;
             // A backdrop of no calls holds only the background: filled
             // straight, or not at all under an opaque first picture.
             size_t first = settled;
             if (underlayCalls_ > 0 && underlayPays(calls, settled, boxes, whole)) {
+                // Every damaged tile: a call that hides one may lie inside
+                // the underlay, and only the calls above it are drawn.
                 refreshUnderlay(calls, settled, boxes);
                 frame_->copyFrom(*underlay_, boxes);
                 first = underlayDrawn_ = underlayCalls_;
             } else if (settled > 0) {
-                refreshBackdrop(calls, settled, boxes);
-                frame_->copyFrom(*backdrop_, boxes);
+                refreshBackdrop(calls, settled, under);
+                frame_->copyFrom(*backdrop_, under);
             }
             else if (calls.empty() || !coversOpaquely(calls.front(), all))
-                for (const PixelBox& b : boxes) frame_->fill(b, kBackground);
+                for (const PixelBox& b : under) frame_->fill(b, kBackground);
             if (!whole) frame_->limitTo(&boxes);
             // A picture drawn block by block leaves out the tiles a later
             // opaque call hides.

@@ -773,3 +773,44 @@ TEST_F(DamageTest, ClearPictureFromAFileIsNeitherStoredNorDrawn) {
 }
 
 }  // namespace
+
+
+// Tiles that an opaque picture over a node that keeps changing hides all
+// of are neither copied from the backdrop nor filled: whatever lay there is
+// drawn over. Every frame still equals a whole redraw while things move
+// over and under the picture and through its hole, and the picture itself
+// moves, fades, hides and shows.
+TEST_F(DamageTest, TilesHiddenOverTheBackdropEqualAWholeRedraw) {
+    const Case c{"movers under and over an opaque picture with a hole",
+                 [](Scene& s) {
+                     // Opaque but kept in the backdrop: copied where it shows.
+                     s.addChild(spriteAt(filePicture(kW, 32, 150), kW / 2.0f, 16), 0);
+                     auto low = spriteAt(ramp(18, 14, 200), 40, 40);
+                     low->setName("low");
+                     s.addChild(low, 1);
+                     // On whole tiles: pixels 16 to 112 across, 24 to 104 down.
+                     auto cover = spriteAt(filePicture(96, 80, 30, 24), 64, 56);
+                     cover->setName("cover");
+                     s.addChild(cover, 2);
+                     auto veil = spriteAt(ramp(60, 40, 90), 90, 70);
+                     veil->setOpacity(120);
+                     s.addChild(veil, 3);
+                     auto high = spriteAt(ramp(12, 10, 10), 20, 20);
+                     high->setName("high");
+                     s.addChild(high, 4);
+                 },
+                 [](Scene& s, int i) {
+                     byName(s, "low")->setPosition(20 + float(i % 31) * 3.7f, 10 + float(i % 13) * 5.1f);
+                     byName(s, "high")->setPosition(10 + float(i % 23) * 5.9f, 12 + float(i % 19) * 5.3f);
+                     Node* cover = byName(s, "cover");
+                     if (i == 40) cover->setPosition(66, 58);
+                     if (i == 50) cover->setOpacity(200);
+                     if (i == 60) cover->setOpacity(255);
+                     if (i == 70) cover->setVisible(false);
+                     if (i == 80) cover->setVisible(true);
+                     if (i == 90) cover->setPosition(64.5f, 56);
+                     if (i == 100) cover->setPosition(64, 56);
+                 }};
+    play(c, 130);
+    EXPECT_GT(partial, 0) << "no frame was drawn in part";
+}
