@@ -10,7 +10,9 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/MaskedColor.h"
 #include "engine/PixelBlend.h"
+#include "engine/TurnedSampling.h"
 
 namespace eng {
 
@@ -377,6 +379,15 @@ struct Sampler {
 
     // `n` samples from (x, y) on, stepped by (du, dv), into `out`.
     void along(pixman_fixed_t x, pixman_fixed_t y, pixman_fixed_t du, pixman_fixed_t dv, int n, uint32_t* out) const {
+        const VectorPath path = vectorPath();
+        if (path == VectorPath::Avx2) {
+            // Eights first; the rest from where they end.
+            const int done = turnedSamplesAvx2(texels, stride, width, height, x, y, du, dv, n, out);
+            x = pixman_fixed_t(x + int64_t(done) * du);
+            y = pixman_fixed_t(y + int64_t(done) * dv);
+            n -= done;
+            out += done;
+        }
         int k = 0;
 #ifdef __SSE2__
         // Four at a time: the same sums as bilinear().
@@ -408,7 +419,9 @@ struct Sampler {
         __m128i lefts = lanes(x, du), tops = lanes(y, dv);
         const __m128i stepX = _mm_set1_epi32(int(4 * uint32_t(du))), stepY = _mm_set1_epi32(int(4 * uint32_t(dv)));
         alignas(16) int32_t column[4], row[4], nextColumn[4], nextRow[4];
-        for (; n - k >= 4; k += 4, lefts = _mm_add_epi32(lefts, stepX), tops = _mm_add_epi32(tops, stepY)) {
+        // (The plain path, for the tests, samples one at a time.)
+        for (; path != VectorPath::Plain && n - k >= 4;
+             k += 4, lefts = _mm_add_epi32(lefts, stepX), tops = _mm_add_epi32(tops, stepY)) {
             const __m128i xi = _mm_srai_epi32(lefts, 16), yi = _mm_srai_epi32(tops, 16);
             const __m128i inside = _mm_and_si128(
                 _mm_and_si128(_mm_cmpgt_epi32(xi, before), _mm_cmpgt_epi32(lastColumn, xi)),
