@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/BlockOver.h"
 #include "engine/MaskedColor.h"
 #include "engine/PixelBlend.h"
 #include "engine/TurnedSampling.h"
@@ -613,6 +614,11 @@ private:
 // faded first by the plain opacity `fade`.
 template <BlendOp op>
 void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
+    // Over (the common blend) eight at a time where the processor has AVX2.
+    if constexpr (op == BlendOp::Over) {
+        overRun(d, s, n, fade);
+        return;
+    }
     int k = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), fade16 = _mm_set1_epi16(short(fade));
