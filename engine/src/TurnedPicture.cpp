@@ -164,6 +164,63 @@ bool walkRow(Walker& w, int y, int width, RowSpans& spans) {
     return !twice;
 }
 
+// The common row: one walker of each half goes through all its sample rows
+// (neither starts nor ends in it). Their four edges step side by side, as
+// walkRow steps each; false, with nothing done, for any other row.
+bool walkPairedRow(Walker* walkers, int walking, int y, int width, RowSpans& spans) {
+#ifdef __SSE2__
+    Walker* pair[2] = {nullptr, nullptr};
+    for (int i = 0; i < walking; ++i) {
+        Walker& w = walkers[i];
+        if (w.done || pixman_fixed_to_int(w.y) != y) continue;
+        if (pair[w.half] || w.row != 0 || pixman_fixed_to_int(w.last) == y) return false;
+        pair[w.half] = &w;
+    }
+    if (!pair[0] || !pair[1]) return false;
+    pixman_edge_t* edge[4] = {&pair[0]->left, &pair[0]->right, &pair[1]->left, &pair[1]->right};
+    auto lanes = [&edge](pixman_fixed_t pixman_edge_t::*field) {
+        return _mm_setr_epi32(edge[0]->*field, edge[1]->*field, edge[2]->*field, edge[3]->*field);
+    };
+    __m128i x = lanes(&pixman_edge_t::x), e = lanes(&pixman_edge_t::e);
+    const __m128i dy = lanes(&pixman_edge_t::dy), signdx = lanes(&pixman_edge_t::signdx);
+    const __m128i zero = _mm_setzero_si128();
+    auto step = [&](__m128i stepX, __m128i stepError) {
+        e = _mm_add_epi32(e, stepError);
+        const __m128i carries = _mm_cmpgt_epi32(e, zero);
+        e = _mm_sub_epi32(e, _mm_and_si128(dy, carries));
+        x = _mm_add_epi32(x, _mm_add_epi32(stepX, _mm_and_si128(signdx, carries)));
+    };
+    alignas(16) int32_t at[kRows][4];
+    const __m128i smallX = lanes(&pixman_edge_t::stepx_small), smallError = lanes(&pixman_edge_t::dx_small);
+    for (int j = 0;; ++j) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(at[j]), x);
+        if (j == kRows - 1) break;
+        step(smallX, smallError);
+    }
+    step(lanes(&pixman_edge_t::stepx_big), lanes(&pixman_edge_t::dx_big));
+    alignas(16) int32_t xs[4], es[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(es), e);
+    for (int i = 0; i < 4; ++i) {
+        edge[i]->x = xs[i];
+        edge[i]->e = es[i];
+    }
+    const pixman_fixed_t rightmost = pixman_int_to_fixed(width);
+    for (int half = 0; half < 2; ++half) {
+        for (int j = 0; j < kRows; ++j) {
+            const pixman_fixed_t left = std::max<pixman_fixed_t>(at[j][2 * half], 0);
+            const pixman_fixed_t right = std::min(at[j][2 * half + 1], rightmost);
+            spans.walked[half][j] = right > left;
+            spans.span[half][j] = {left, right};
+        }
+        pair[half]->y = pixman_int_to_fixed(y + 1) + kFirstRow;
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 // The largest picture handled: positions stay far inside 32 bits.
 constexpr int kMaxSide = 4096;
 constexpr pixman_fixed_t kMaxCorner = pixman_fixed_t(1) << 28;
@@ -504,9 +561,11 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
     rows.assign(size_t(height), CoverageRow{});
     for (int y = 0; y < height; ++y) {
         RowSpans spans;
-        std::memset(spans.walked, 0, sizeof spans.walked);
-        for (int i = 0; i < walking; ++i)
-            if (!walkRow(walkers[i], y, width, spans)) return false;
+        if (!walkPairedRow(walkers, walking, y, width, spans)) {
+            std::memset(spans.walked, 0, sizeof spans.walked);
+            for (int i = 0; i < walking; ++i)
+                if (!walkRow(walkers[i], y, width, spans)) return false;
+        }
         const auto& halfSpan = spans.span;
         const auto& walked = spans.walked;
         uint8_t* out = coverage + size_t(y) * size_t(stride);
