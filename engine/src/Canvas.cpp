@@ -990,7 +990,8 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     if (where.shifted && where.kind == Placement::Kind::Scale) {
         // Scaled: from its kept copy once it has one, with the opacity as a
         // plain mask.
-        if (Resampled scaled = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where, keepAtOnce_)) {
+        if (Resampled scaled =
+                turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where, keepAtOnce_)) {
             const bool faded = d.alpha < 1;
             if (drawKept(scaled, faded)) return true;
             Image fade;

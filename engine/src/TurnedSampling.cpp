@@ -14,7 +14,9 @@ namespace eng {
 
 namespace {
 
-AVX2_TARGET inline __m128i texelPair(const uint32_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); }
+AVX2_TARGET inline __m128i texelPair(const uint32_t* at) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+}
 
 // A sample's four texels in one 128-bit lane: above left, above right,
 // below left, below right.
@@ -99,15 +101,16 @@ AVX2_TARGET int turnedSamplesAvx2(const uint32_t* texels, int stride, int width,
         // Across: 16-bit (128 - w, w).
         const __m256i across = _mm256_or_si256(_mm256_sub_epi32(whole, wx), _mm256_slli_epi32(wx, 16));
         __m256i sample[4];
+        // Sample i's weights are word i of each lane (samples i and i + 4).
         auto weigh = [&](int i, __m256i downs, __m256i acrosses) AVX2_TARGET {
             const __m256i columns =
                 _mm256_abs_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(quad[i], pairOrder), downs));
             sample[i] = _mm256_srli_epi32(_mm256_madd_epi16(columns, acrosses), 14);
         };
-        weigh(0, _mm256_shuffle_epi32(down, _MM_SHUFFLE(0, 0, 0, 0)), _mm256_shuffle_epi32(across, _MM_SHUFFLE(0, 0, 0, 0)));
-        weigh(1, _mm256_shuffle_epi32(down, _MM_SHUFFLE(1, 1, 1, 1)), _mm256_shuffle_epi32(across, _MM_SHUFFLE(1, 1, 1, 1)));
-        weigh(2, _mm256_shuffle_epi32(down, _MM_SHUFFLE(2, 2, 2, 2)), _mm256_shuffle_epi32(across, _MM_SHUFFLE(2, 2, 2, 2)));
-        weigh(3, _mm256_shuffle_epi32(down, _MM_SHUFFLE(3, 3, 3, 3)), _mm256_shuffle_epi32(across, _MM_SHUFFLE(3, 3, 3, 3)));
+        weigh(0, _mm256_shuffle_epi32(down, 0x00), _mm256_shuffle_epi32(across, 0x00));
+        weigh(1, _mm256_shuffle_epi32(down, 0x55), _mm256_shuffle_epi32(across, 0x55));
+        weigh(2, _mm256_shuffle_epi32(down, 0xaa), _mm256_shuffle_epi32(across, 0xaa));
+        weigh(3, _mm256_shuffle_epi32(down, 0xff), _mm256_shuffle_epi32(across, 0xff));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
                             _mm256_packus_epi16(_mm256_packs_epi32(sample[0], sample[1]),
                                                 _mm256_packs_epi32(sample[2], sample[3])));
