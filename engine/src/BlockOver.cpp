@@ -171,6 +171,8 @@ void runsOf(const uint8_t* kinds, int x0, int x1, int landX, bool copies, std::v
 
 }  // namespace
 
+void overRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) { blendRun(d, s, n, fade, vectorPath()); }
+
 void overByBlocks(uint32_t* target, int targetWidth, const PixelBox* boxes, int boxCount, const uint32_t* texels,
                   int texelWidth, const BlockKinds* blocks, int landX, int landY, uint32_t fade) {
     constexpr int kSide = BlockKinds::kSide;

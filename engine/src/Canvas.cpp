@@ -460,7 +460,7 @@ void keepWithinBounds(std::vector<TurnedCopy>& copies, size_t bytes, size_t coun
 
 // `source` is the untinted texture the key names; `picture` what is drawn.
 Resampled turnedCopy(const Texture& source, const Texture& picture, Color3B tint, int x0, int y0, int w, int h,
-                     const Placement& where) {
+                     const Placement& where, bool keepAtOnce) {
     static uint64_t clock = 0;
     ++clock;
     auto same = [&](const TurnedCopy& c) {
@@ -485,12 +485,12 @@ Resampled turnedCopy(const Texture& source, const Texture& picture, Color3B tint
     // place.
     SeenOnce& seen = seenOnce(where.kind);
     auto it = std::find_if(seen.keys.begin(), seen.keys.end(), same);
-    if (it == seen.keys.end()) {
+    if (it == seen.keys.end() && !keepAtOnce) {
         if (seen.keys.size() >= seen.most) seen.keys.pop_front();
         seen.keys.push_back(entry);
         return {};
     }
-    seen.keys.erase(it);
+    if (it != seen.keys.end()) seen.keys.erase(it);
     entry.picture = makeTurned(picture, x0, y0, w, h, where);
     if (!entry.picture) return {};
     summariseBlocks(entry);
@@ -1021,7 +1021,8 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     if (where.shifted && where.kind == Placement::Kind::Scale) {
         // Scaled: from its kept copy once it has one, with the opacity as a
         // plain mask.
-        if (Resampled scaled = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where)) {
+        if (Resampled scaled =
+                turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where, keepAtOnce_)) {
             const bool faded = d.alpha < 1;
             if (drawKept(scaled, faded)) return true;
             Image fade;
@@ -1038,7 +1039,7 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     if (where.shifted && where.kind == Placement::Kind::Turned) {
         // Turned: from its kept copy, with the opacity as a plain mask; until
         // it has one, straight, or from a copy made for the frame.
-        Resampled turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where);
+        Resampled turned = turnedCopy(texture, *picture, d.tint, part.x0, part.y0, part.w, part.h, where, keepAtOnce_);
         if (!turned && drawTurnedStraight(texture_->pixels(), width_, impl_->limited ? &impl_->limit : nullptr,
                                           *picture, part, where, d.alpha, d.op))
             return true;

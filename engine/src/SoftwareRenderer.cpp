@@ -407,7 +407,9 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
     for (const PixelBox& b : boxes) backdropRedrawn_ += long(b.width()) * b.height();
     if (boxes.size() == 1 && boxes.front() == all) {
         if (!covered) backdrop_->clear(kBackground);
+        backdrop_->keepResampledAtOnce(true);
         for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
+        backdrop_->keepResampledAtOnce(false);
         std::fill(staleTiles_.begin(), staleTiles_.end(), uint8_t(0));
         return;
     }

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/BlockOver.h"
+#include "engine/MaskedColor.h"
 #include "engine/PixelBlend.h"
+#include "engine/TurnedSampling.h"
 
 namespace eng {
 
@@ -159,6 +162,63 @@ bool walkRow(Walker& w, int y, int width, RowSpans& spans) {
         w.row = 0;
     }
     return !twice;
+}
+
+// The common row: one walker of each half goes through all its sample rows
+// (neither starts nor ends in it). Their four edges step side by side, as
+// walkRow steps each; false, with nothing done, for any other row.
+bool walkPairedRow(Walker* walkers, int walking, int y, int width, RowSpans& spans) {
+#ifdef __SSE2__
+    Walker* pair[2] = {nullptr, nullptr};
+    for (int i = 0; i < walking; ++i) {
+        Walker& w = walkers[i];
+        if (w.done || pixman_fixed_to_int(w.y) != y) continue;
+        if (pair[w.half] || w.row != 0 || pixman_fixed_to_int(w.last) == y) return false;
+        pair[w.half] = &w;
+    }
+    if (!pair[0] || !pair[1]) return false;
+    pixman_edge_t* edge[4] = {&pair[0]->left, &pair[0]->right, &pair[1]->left, &pair[1]->right};
+    auto lanes = [&edge](pixman_fixed_t pixman_edge_t::*field) {
+        return _mm_setr_epi32(edge[0]->*field, edge[1]->*field, edge[2]->*field, edge[3]->*field);
+    };
+    __m128i x = lanes(&pixman_edge_t::x), e = lanes(&pixman_edge_t::e);
+    const __m128i dy = lanes(&pixman_edge_t::dy), signdx = lanes(&pixman_edge_t::signdx);
+    const __m128i zero = _mm_setzero_si128();
+    auto step = [&](__m128i stepX, __m128i stepError) {
+        e = _mm_add_epi32(e, stepError);
+        const __m128i carries = _mm_cmpgt_epi32(e, zero);
+        e = _mm_sub_epi32(e, _mm_and_si128(dy, carries));
+        x = _mm_add_epi32(x, _mm_add_epi32(stepX, _mm_and_si128(signdx, carries)));
+    };
+    alignas(16) int32_t at[kRows][4];
+    const __m128i smallX = lanes(&pixman_edge_t::stepx_small), smallError = lanes(&pixman_edge_t::dx_small);
+    for (int j = 0;; ++j) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(at[j]), x);
+        if (j == kRows - 1) break;
+        step(smallX, smallError);
+    }
+    step(lanes(&pixman_edge_t::stepx_big), lanes(&pixman_edge_t::dx_big));
+    alignas(16) int32_t xs[4], es[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(es), e);
+    for (int i = 0; i < 4; ++i) {
+        edge[i]->x = xs[i];
+        edge[i]->e = es[i];
+    }
+    const pixman_fixed_t rightmost = pixman_int_to_fixed(width);
+    for (int half = 0; half < 2; ++half) {
+        for (int j = 0; j < kRows; ++j) {
+            const pixman_fixed_t left = std::max<pixman_fixed_t>(at[j][2 * half], 0);
+            const pixman_fixed_t right = std::min(at[j][2 * half + 1], rightmost);
+            spans.walked[half][j] = right > left;
+            spans.span[half][j] = {left, right};
+        }
+        pair[half]->y = pixman_int_to_fixed(y + 1) + kFirstRow;
+    }
+    return true;
+#else
+    return false;
+#endif
 }
 
 // The largest picture handled: positions stay far inside 32 bits.
@@ -377,6 +437,15 @@ struct Sampler {
 
     // `n` samples from (x, y) on, stepped by (du, dv), into `out`.
     void along(pixman_fixed_t x, pixman_fixed_t y, pixman_fixed_t du, pixman_fixed_t dv, int n, uint32_t* out) const {
+        const VectorPath path = vectorPath();
+        if (path == VectorPath::Avx2) {
+            // Eights first; the rest from where they end.
+            const int done = turnedSamplesAvx2(texels, stride, width, height, x, y, du, dv, n, out);
+            x = pixman_fixed_t(x + int64_t(done) * du);
+            y = pixman_fixed_t(y + int64_t(done) * dv);
+            n -= done;
+            out += done;
+        }
         int k = 0;
 #ifdef __SSE2__
         // Four at a time: the same sums as bilinear().
@@ -408,7 +477,9 @@ struct Sampler {
         __m128i lefts = lanes(x, du), tops = lanes(y, dv);
         const __m128i stepX = _mm_set1_epi32(int(4 * uint32_t(du))), stepY = _mm_set1_epi32(int(4 * uint32_t(dv)));
         alignas(16) int32_t column[4], row[4], nextColumn[4], nextRow[4];
-        for (; n - k >= 4; k += 4, lefts = _mm_add_epi32(lefts, stepX), tops = _mm_add_epi32(tops, stepY)) {
+        // (The plain path, for the tests, samples one at a time.)
+        for (; path != VectorPath::Plain && n - k >= 4;
+             k += 4, lefts = _mm_add_epi32(lefts, stepX), tops = _mm_add_epi32(tops, stepY)) {
             const __m128i xi = _mm_srai_epi32(lefts, 16), yi = _mm_srai_epi32(tops, 16);
             const __m128i inside = _mm_and_si128(
                 _mm_and_si128(_mm_cmpgt_epi32(xi, before), _mm_cmpgt_epi32(lastColumn, xi)),
@@ -490,9 +561,11 @@ bool outlineCoverage(const pixman_point_fixed_t (&corner)[4], int width, int hei
     rows.assign(size_t(height), CoverageRow{});
     for (int y = 0; y < height; ++y) {
         RowSpans spans;
-        std::memset(spans.walked, 0, sizeof spans.walked);
-        for (int i = 0; i < walking; ++i)
-            if (!walkRow(walkers[i], y, width, spans)) return false;
+        if (!walkPairedRow(walkers, walking, y, width, spans)) {
+            std::memset(spans.walked, 0, sizeof spans.walked);
+            for (int i = 0; i < walking; ++i)
+                if (!walkRow(walkers[i], y, width, spans)) return false;
+        }
         const auto& halfSpan = spans.span;
         const auto& walked = spans.walked;
         uint8_t* out = coverage + size_t(y) * size_t(stride);
@@ -600,6 +673,11 @@ private:
 // faded first by the plain opacity `fade`.
 template <BlendOp op>
 void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
+    // Over (the common blend) eight at a time where the processor has AVX2.
+    if constexpr (op == BlendOp::Over) {
+        overRun(d, s, n, fade);
+        return;
+    }
     int k = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), fade16 = _mm_set1_epi16(short(fade));

@@ -149,26 +149,32 @@ TEST(BlockOver, CanvasDrawsAFilePictureAsPixmanDoes) {
     std::vector<uint32_t> under(size_t(kW) * kH);
     for (uint32_t& p : under) p = randomPremultiplied(rng);
     const std::vector<PixelBox> damage = {{0, 0, 64, 9}, {5, 20, 30, 37}, {41, 30, 60, 56}};
-    auto draw = [&](const Texture& picture, const Case& c) {
+    auto draw = [&](const Texture& picture, const Case& c, bool keepAtOnce) {
         auto canvas = std::make_unique<Canvas>(kW, kH);
+        canvas->keepResampledAtOnce(keepAtOnce);
         std::copy(under.begin(), under.end(), canvas->pixels());
         if (c.clipped) canvas->pushClip({14, 10, 20, 30});
         if (c.limited) canvas->limitTo(&damage);
         canvas->drawTexture(picture, c.source, c.where, c.tint, c.alpha, BlendOp::Over, c.flipX, c.flipY);
         return std::vector<uint32_t>(canvas->pixels(), canvas->pixels() + kW * kH);
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::vector<uint32_t> expected = draw(*inMemory, c);
-        long changed = 0;
-        for (int i = 0; i < kW * kH; ++i) changed += expected[size_t(i)] != under[size_t(i)];
-        EXPECT_GT(changed, 0);
-        for (int time = 0; time < 2; ++time) {
-            const std::vector<uint32_t> drawn = draw(*fromFile, c);
-            for (int i = 0; i < kW * kH; ++i)
-                ASSERT_EQ(drawn[size_t(i)], expected[size_t(i)]) << "time " << time << ", pixel " << i % kW << "," << i / kW;
+    // Then each again a little further on (a pose not drawn yet), kept as
+    // a copy at its first drawing (as in a backdrop drawn whole).
+    for (bool keepAtOnce : {false, true})
+        for (Case c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (keepAtOnce ? ", kept at once" : ""));
+            if (keepAtOnce) c.where.tx += 0.125f;
+            const std::vector<uint32_t> expected = draw(*inMemory, c, false);
+            long changed = 0;
+            for (int i = 0; i < kW * kH; ++i) changed += expected[size_t(i)] != under[size_t(i)];
+            EXPECT_GT(changed, 0);
+            for (int time = 0; time < 2; ++time) {
+                const std::vector<uint32_t> drawn = draw(*fromFile, c, keepAtOnce);
+                for (int i = 0; i < kW * kH; ++i)
+                    ASSERT_EQ(drawn[size_t(i)], expected[size_t(i)])
+                        << "time " << time << ", pixel " << i % kW << "," << i / kW;
+            }
         }
-    }
 }
 
 // Tiles a later opaque call hides are left out of a picture drawn block by

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/MaskedColor.h"
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 #include "engine/TurnedPicture.h"
@@ -129,6 +130,21 @@ uint32_t randomPremultiplied(std::mt19937& rng) {
     return p;
 }
 
+// Runs `check` on each path of samples this machine has (one at a time,
+// four with SSE2, eight with AVX2), the widest chosen again after.
+template <class Check>
+void onEveryPath(Check&& check) {
+    struct WidestAfter {
+        ~WidestAfter() { useVectorPath(widestVectorPath()); }
+    } widestAfter;
+    for (VectorPath path : {VectorPath::Plain, VectorPath::Sse2, VectorPath::Avx2}) {
+        if (!useVectorPath(path)) continue;
+        SCOPED_TRACE(testing::Message() << "path " << int(path));
+        check();
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 }  // namespace
 
 // Turns near the quarters and far from them, pictures from one texel to a
@@ -198,6 +214,7 @@ TEST(TurnedPicture, OutlineRefusesPicturesLargerThanItHandles) {
 // through pixman's coverage, against the hand-made pair, for parts of busy
 // pictures with clear, solid and flat stretches, turned and scaled.
 TEST(TurnedPicture, SamplesThroughTheOutlineAsPixmanDoes) {
+    onEveryPath([] {
     std::mt19937 rng(1919);
     auto unit = [&rng] { return std::uniform_real_distribution<double>(0, 1)(rng); };
     for (int trial = 0; trial < 500; ++trial) {
@@ -225,11 +242,13 @@ TEST(TurnedPicture, SamplesThroughTheOutlineAsPixmanDoes) {
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(actual[i], expected[i]) << "pixel " << i % size_t(t.width) << "," << i / size_t(t.width);
     }
+    });
 }
 
 // Drawn straight onto busy pixels, every blend, faded or not, whole or cut
 // to a few damaged boxes: what pixman draws from the picture made first.
 TEST(TurnedPicture, DrawsStraightAsPixmanDrawsItsPicture) {
+    onEveryPath([] {
     std::mt19937 rng(2027);
     auto unit = [&rng] { return std::uniform_real_distribution<double>(0, 1)(rng); };
     constexpr int kW = 64, kH = 56;
@@ -289,6 +308,7 @@ TEST(TurnedPicture, DrawsStraightAsPixmanDrawsItsPicture) {
         for (int i = 0; i < kW * kH; ++i)
             ASSERT_EQ(actual[size_t(i)], expected[size_t(i)]) << "pixel " << i % kW << "," << i / kW << " op " << int(op);
     }
+    });
 }
 
 // A transform whose positions leave pixman's range draws nothing.

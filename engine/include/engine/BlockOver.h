@@ -21,4 +21,9 @@ namespace eng {
 void overByBlocks(uint32_t* target, int targetWidth, const PixelBox* boxes, int boxCount, const uint32_t* texels,
                   int texelWidth, const BlockKinds* blocks, int landX, int landY, uint32_t fade);
 
+// `n` premultiplied pixels `s`, faded by the plain opacity `fade` (255:
+// none), over the pixels `d` as pixman's OVER puts them (clear ones left
+// out, opaque ones stored at full opacity), on the widest path chosen.
+void overRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade);
+
 }  // namespace eng

@@ -146,6 +146,12 @@ public:
         hiddenColumns_ = columns;
         hiddenCall_ = call;
     }
+    // While set, a turned or scaled picture is kept as its own copy the
+    // first time it is drawn, not only the second: set while a backdrop is
+    // drawn whole, whose calls mostly stay as they are (the first frame of
+    // a screen), so that the next frames draw the parts they need from the
+    // copy instead of making it then (a frame-sized scaled background).
+    void keepResampledAtOnce(bool keep) { keepAtOnce_ = keep; }
     // Sets the pixels of `box` to a straight colour, whatever the clip.
     void fill(const PixelBox& box, Color4B straight);
     // True while nothing has been drawn since the canvas was made or
@@ -186,6 +192,7 @@ private:
     int hiddenSide_ = 0, hiddenColumns_ = 0, hiddenCall_ = 0;
     mutable std::vector<PixelBox> limitParts_, shownParts_;
     bool blank_ = true;
+    bool keepAtOnce_ = false;
     int width_, height_;
     float unitScale_;
     Ptr<Texture> texture_;
