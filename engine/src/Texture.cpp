@@ -29,7 +29,7 @@ uint64_t nextSerial() {
 }  // namespace
 
 Texture::Texture(int width, int height)
-    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), serial_(nextSerial()) {}
+    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), serial_(nextSerial()), drawn_{0, 0, width_, height_} {}
 
 Texture::Texture(int width, int height, Uninitialised) : Texture(width, height) {
     pixels_.reset(new uint32_t[size_t(width_) * size_t(height_)]);
@@ -109,6 +109,7 @@ void Texture::touch(const PixelBox& changed) {
     PixelBox box{std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, width_),
                  std::min(changed.y1, height_)};
     if (box.empty()) box = {};
+    drawn_ = unionOf(drawn_, box);
     if (spanOpen_ && !changes_.empty()) {
         changes_.back().upTo = version_;
         changes_.back().box = unionOf(changes_.back().box, box);
@@ -117,6 +118,12 @@ void Texture::touch(const PixelBox& changed) {
     changes_.push_back({version_ - 1, version_, box});
     if (changes_.size() > kKeptChanges) changes_.erase(changes_.begin());
     spanOpen_ = true;
+}
+
+void Texture::touchTakenAway(const PixelBox& changed) {
+    const PixelBox drawn = drawn_;
+    touch(changed);
+    drawn_ = drawn;
 }
 
 PixelBox Texture::changedSince(uint64_t version) const {

@@ -72,6 +72,9 @@ public:
     // The pixels changed: all of them, or only those of `changed`.
     void touch() { touch({0, 0, width_, height_}); }
     void touch(const PixelBox& changed);
+    // The same for a change that only took away (an erase): what was clear
+    // stays clear, so the drawn box stays as it was.
+    void touchTakenAway(const PixelBox& changed);
     // The texels changed after `version`, as one box (empty when none).
     // Changes are kept in a few spans, each the union of its touches; the
     // renderer ends one every frame it draws the picture, so it hears of
@@ -79,6 +82,13 @@ public:
     // whole picture.
     PixelBox changedSince(uint64_t version) const;
     void endChangeSpan() const { spanOpen_ = false; }
+    // A box outside which every texel is clear, as far as whoever draws
+    // into the picture keeps it: the whole picture unless told otherwise
+    // (a canvas tells it when it is made or cleared), widened by every
+    // touch. Worked out with no look at the pixels.
+    PixelBox drawnBox() const { return drawn_; }
+    // Every texel was just made clear (or is, untouched since it was made).
+    void noteAllClear() { drawn_ = {}; }
     // Unique among all textures of the run, so a picture made where a freed
     // one lived is never mistaken for it.
     uint64_t serial() const { return serial_; }
@@ -122,6 +132,7 @@ private:
     std::string path_;
     uint64_t version_ = 0;
     uint64_t serial_;
+    PixelBox drawn_;
     // Versions (after, upTo] changed the texels of `box`.
     struct Change {
         uint64_t after, upTo;
