@@ -34,6 +34,15 @@ bool coversOpaquely(const DrawOp& d, const PixelBox& whole) {
     return d.kind == DrawOp::Kind::Texture && d.texture && d.texture->isOpaque();
 }
 
+// The pixels a call can draw differently now that its picture's texels
+// changed since `lastVersion`, as a few boxes.
+std::vector<PixelBox> changedPixels(const Canvas& frame, const DrawOp& call, uint64_t lastVersion) {
+    std::vector<PixelBox> parts;
+    call.texture->changedPartsSince(lastVersion, parts);
+    for (PixelBox& part : parts) part = frame.pixelsFor(call, part);
+    return parts;
+}
+
 bool meets(const PixelBox& a, const PixelBox& b) {
     return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) && std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
 }
@@ -486,15 +495,17 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     std::vector<size_t> onTop;
     double onTopArea = 0;
     for (size_t i = 0; i < count; ++i) {
-        PixelBox changed;
-        if (!m->kept[i]) changed = calls[i].box;
-        else if (m->newerPixels[i])
-            changed = frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion));
-        onFrame.mark(changed);
         if (m->kept[i]) {
-            onBackdrop.mark(changed);
+            if (m->newerPixels[i])
+                for (const PixelBox& part :
+                     changedPixels(*frame_, calls[i], lastCalls_[size_t(m->matched[i])].textureVersion)) {
+                    onFrame.mark(part);
+                    onBackdrop.mark(part);
+                }
             continue;
         }
+        const PixelBox changed = calls[i].box;
+        onFrame.mark(changed);
         if (onBackdrop.drawnOver(changed, int(i), hiddenBy, heldNow)) continue;
         bool under = added > kMostOnTop;
         for (size_t k = i + 1; k < count && !under; ++k)
@@ -621,8 +632,9 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             for (size_t i = 0; i < calls.size(); ++i) {
                 if (!m->kept[i]) mask.mark(calls[i].box, int(i), hiddenBy);
                 else if (m->newerPixels[i])
-                    mask.mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)),
-                              int(i), hiddenBy);
+                    for (const PixelBox& part :
+                         changedPixels(*frame_, calls[i], lastCalls_[size_t(m->matched[i])].textureVersion))
+                        mask.mark(part, int(i), hiddenBy);
             }
             for (size_t j = 0; j < lastCalls_.size(); ++j)
                 if (!m->lastKept[j]) mask.mark(lastCalls_[j].box, int(j), lastHiddenBy_);

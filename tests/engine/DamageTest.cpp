@@ -634,6 +634,12 @@ TEST_F(DamageTest, StrokeIntoRenderTextureRedrawsOnlyAroundIt) {
     renderer.drawFrame(scene);
     EXPECT_GE(renderer.lastRedrawnPixels(), 2 * 16 * 16);
     EXPECT_LE(renderer.lastRedrawnPixels(), 8 * 16 * 16);
+    // A long stroke across it between frames: the band along it, not the
+    // box around it all.
+    for (int i = 0; i < 100; ++i) stroke(10 + 1.4f * float(i), 110 - 1.0f * float(i));
+    renderer.drawFrame(scene);
+    EXPECT_GT(renderer.lastRedrawnPixels(), 0);
+    EXPECT_LT(renderer.lastRedrawnPixels(), long(kW) * kH / 2);
     renderer.drawFrame(scene);
     EXPECT_FALSE(renderer.lastFrameChanged());
     EXPECT_EQ(renderer.mismatchedFrames(), 0);

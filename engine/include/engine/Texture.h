@@ -81,6 +81,10 @@ public:
     // them frame by frame. A version older than the spans kept gives the
     // whole picture.
     PixelBox changedSince(uint64_t version) const;
+    // The same as a few boxes that together hold every texel changed (a
+    // stroke across the picture is a band of boxes along it, not the box
+    // around it all), appended to `out`.
+    void changedPartsSince(uint64_t version, std::vector<PixelBox>& out) const;
     void endChangeSpan() const { spanOpen_ = false; }
     // A box outside which every texel is clear, as far as whoever draws
     // into the picture keeps it: the whole picture unless told otherwise
@@ -134,11 +138,17 @@ private:
     uint64_t serial_;
     PixelBox drawn_;
     // Versions (after, upTo] changed the texels of `box`.
+    struct Part {
+        PixelBox box;
+        long covered;  // about how many of its texels were touched
+    };
     struct Change {
         uint64_t after, upTo;
         PixelBox box;
+        std::vector<Part> parts;  // within `box`, holding every touch
     };
     mutable std::vector<Change> changes_;
+    static void addPart(std::vector<Part>& parts, const PixelBox& box);
     mutable bool spanOpen_ = false;
     mutable bool loading_ = false;  // its pixels are still being decoded
     // Whether it is opaque and what is not clear, worked out together once
