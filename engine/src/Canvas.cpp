@@ -538,6 +538,8 @@ Canvas::Canvas(int widthPixels, int heightPixels, float unitScale)
     if (width_ > 0 && height_ > 0) impl_->target = Image(wrapTexels(*texture_, 0, 0, width_, height_));
     impl_->designToPixels = {unitScale_, 0, 0, -unitScale_, 0, float(height_)};
     impl_->whole = {0, 0, width_, height_};
+    // Clear, and every later change touches the texels it draws.
+    texture_->noteAllClear();
 }
 
 Canvas::~Canvas() = default;
@@ -556,8 +558,17 @@ uint32_t premultipliedPixel(Color4B straight) {
 }  // namespace
 
 void Canvas::clear(Color4B straight) {
+    if (straight.a == 0) {
+        // Outside what was drawn it is clear already: a scratch layer
+        // cleared over and over costs only what was drawn into it, and
+        // damages only that.
+        fill(texture_->drawnBox(), straight);
+        texture_->noteAllClear();
+        blank_ = true;
+        return;
+    }
     fill(impl_->whole, straight);
-    blank_ = straight.a == 0;
+    blank_ = false;
 }
 
 void Canvas::fill(const PixelBox& box, Color4B straight) {
@@ -667,8 +678,13 @@ bool DrawOp::sameDrawing(const DrawOp& o) const {
 
 bool DrawOp::sameButPixels(const DrawOp& o) const {
     if (kind == Kind::Fill || textureSerial != o.textureSerial || textureVersion == o.textureVersion) return false;
+    // A picture drawn only around what it shows reaches further once more
+    // is drawn into it; that is within its changed texels too. A box that
+    // shrank is not: what it left would not be drawn again.
+    if (intersect(o.box, box) != o.box) return false;
     DrawOp same = o;
     same.textureVersion = textureVersion;
+    same.box = box;
     return sameDrawing(same);
 }
 
@@ -698,7 +714,7 @@ size_t DrawOp::hash(bool withVersion) const {
     if (withVersion) mix(textureVersion);
     mix(bits(transform.tx) | bits(transform.ty) << 32);
     mix(bits(transform.a) | bits(transform.d) << 32);
-    mix(uint64_t(uint32_t(box.x0)) | uint64_t(uint32_t(box.y0)) << 32);
+    if (withVersion) mix(uint64_t(uint32_t(box.x0)) | uint64_t(uint32_t(box.y0)) << 32);
     mix(uint64_t(color.r) | uint64_t(color.g) << 8 | uint64_t(color.b) << 16 | uint64_t(color.a) << 24 |
         bits(alpha) << 32);
     return size_t(h);
@@ -926,8 +942,14 @@ bool Canvas::run(DrawOp& d, const Texture* picture, bool paint) {
         case DrawOp::Kind::MaskedColor: shown = runMaskedColor(d, *picture, paint); break;
     }
     if (shown && paint) {
-        blank_ = false;
-        texture_->touch(d.box);
+        if (d.op == BlendOp::Erase) {
+            // Erasing leaves clear texels clear: only what was drawn changes.
+            PixelBox changed = intersect(d.box, texture_->drawnBox());
+            if (!changed.empty()) texture_->touchTakenAway(changed);
+        } else {
+            blank_ = false;
+            texture_->touch(d.box);
+        }
     }
     return shown;
 }
@@ -952,6 +974,15 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         where.box = intersect(where.box, {where.offsetX + shown.x0, where.offsetY + shown.y0,
                                           where.offsetX + shown.x1, where.offsetY + shown.y1});
         if (where.box.empty()) return false;
+    } else if (where.kind == Placement::Kind::Copy && texture.path().empty()) {
+        // A picture drawn into (a render texture) is clear outside what was
+        // drawn: drawn and damaged only there, the same way.
+        PixelBox drawn = texture.drawnBox();
+        PixelBox shown = intersect({drawn.x0 - part.x0, drawn.y0 - part.y0, drawn.x1 - part.x0, drawn.y1 - part.y0},
+                                   {0, 0, part.w, part.h});
+        where.box = intersect(where.box, {where.offsetX + shown.x0, where.offsetY + shown.y0,
+                                          where.offsetX + shown.x1, where.offsetY + shown.y1});
+        if (where.box.empty()) return false;
     }
     d.box = where.box;
     // A tint leaves the alpha as it is; only the blend and the opacity decide.
@@ -959,6 +990,9 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     d.landX = where.offsetX - part.x0;
     d.landY = where.offsetY - part.y0;
     if (!paint) return true;
+    // Nothing to take away where nothing was drawn (a brush stamp beside
+    // the photograph).
+    if (d.op == BlendOp::Erase && intersect(where.box, texture_->drawnBox()).empty()) return true;
 
     uint32_t same = 0;
     if ((where.kind == Placement::Kind::Copy || where.kind == Placement::Kind::Scale) && !texture.path().empty() &&

@@ -38,6 +38,19 @@ bool coversOpaquely(const DrawOp& d, const PixelBox& whole) {
     return d.kind == DrawOp::Kind::Texture && d.texture && d.texture->isOpaque();
 }
 
+// The pixels a call can draw differently now that its picture's texels
+// changed since `lastVersion`, as a few boxes.
+std::vector<PixelBox> changedPixels(const Canvas& frame, const DrawOp& call, uint64_t lastVersion) {
+    std::vector<PixelBox> parts;
+    call.texture->changedPartsSince(lastVersion, parts);
+    for (PixelBox& part : parts) part = frame.pixelsFor(call, part);
+    return parts;
+}
+
+bool meets(const PixelBox& a, const PixelBox& b) {
+    return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) && std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
+}
+
 // The indices of a longest strictly increasing subsequence of `values`
 // (entries of -1 never take part), as flags.
 std::vector<bool> longestIncreasing(const std::vector<int>& values) {
@@ -187,13 +200,17 @@ public:
     // Whether every tile `b` touches is hidden by a call after `call` and
     // before `before`: what the call draws there is drawn over.
     bool drawnOver(const PixelBox& b, int call, const std::vector<int>& hiddenBy, int before) const {
+        return allHidden(b, hiddenBy, [&](int by) { return by > call && by < before; });
+    }
+    // Whether every tile `b` touches is hidden (`hiddenBy`) by a call that
+    // `counts`.
+    template <class Counts>
+    bool allHidden(const PixelBox& b, const std::vector<int>& hiddenBy, Counts counts) const {
         auto [x0, y0, x1, y1] = tilesTouched(b);
         if (x1 <= x0 || y1 <= y0) return false;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                int by = hiddenBy[size_t(y) * size_t(columns_) + size_t(x)];
-                if (by <= call || by >= before) return false;
-            }
+            for (int x = x0; x < x1; ++x)
+                if (!counts(hiddenBy[size_t(y) * size_t(columns_) + size_t(x)])) return false;
         return true;
     }
 
@@ -226,6 +243,18 @@ public:
                 }
         }
         return skipped;
+    }
+
+    // Whether every tile `b` touches is marked, here or in `alsoMarked`
+    // (a flag a tile, as these).
+    bool allMarked(const PixelBox& b, const std::vector<uint8_t>* alsoMarked = nullptr) const {
+        auto [x0, y0, x1, y1] = tilesTouched(b);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                size_t t = size_t(y) * size_t(columns_) + size_t(x);
+                if (!tiles_[t] && !(alsoMarked && (*alsoMarked)[t])) return false;
+            }
+        return true;
     }
 
     // The share of the frame's tiles marked.
@@ -348,7 +377,8 @@ SoftwareRenderer::Matching SoftwareRenderer::match(const std::vector<DrawOp>& ca
     return m;
 }
 
-size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Matching& m) {
+size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Matching& m, const TileMask& tiles,
+                                      const std::vector<int>& hiddenBy) {
     // A node counts as changing from the second frame in a row that it
     // changes, and for a while after it last did: a single change (a picture
     // swapped, an item shown) is cheaper drawn into the backdrop than taking
@@ -372,10 +402,16 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
         if (h.lastChange + 1 == frameIndex_) h.changingUntil = frameIndex_ + kStillChanging;
         h.lastChange = frameIndex_;
     };
+    // A change wholly under an opaque picture drawn after it changes no
+    // pixel, so it does not count: the hit probe a held tool moves under the
+    // background keeps the backdrop as it is.
+    const int now = int(calls.size()), before = int(lastCalls_.size());
     for (size_t i = 0; i < calls.size(); ++i)
-        if (!m.kept[i] || m.newerPixels[i]) changed(calls[i].owner);
+        if ((!m.kept[i] || m.newerPixels[i]) && !tiles.drawnOver(calls[i].box, int(i), hiddenBy, now))
+            changed(calls[i].owner);
     for (size_t j = 0; j < lastCalls_.size(); ++j)
-        if (!m.lastKept[j]) changed(lastCalls_[j].owner);
+        if (!m.lastKept[j] && !tiles.drawnOver(lastCalls_[j].box, int(j), lastHiddenBy_, before))
+            changed(lastCalls_[j].owner);
 
     size_t settled = calls.size();
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -454,7 +490,8 @@ void SoftwareRenderer::refreshBackdrop(const std::vector<DrawOp>& calls, size_t 
     if (!refresh.empty()) redrawBackdrop(calls, count, refresh);
 }
 
-void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
+void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count,
+                                      const std::vector<int>& hiddenBy) {
     const int w = frame_->width(), h = frame_->height();
     const PixelBox all{0, 0, w, h};
     const size_t tiles = size_t((w + kTile - 1) / kTile) * size_t((h + kTile - 1) / kTile);
@@ -481,26 +518,68 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     // is out of date, and drawn again only once a frame needs it there: a
     // frame-sized layer leaving it costs nothing until the frame changes
     // under it.
+    //
+    // A change under an opaque picture of the backdrop's that stays as it
+    // was (drawn after it, then and now) leaves the backdrop as it was. A
+    // call new to the backdrop that no call it keeps from the last frame
+    // lies over (a scratch layer photographed, a layer shown) is drawn on
+    // top of it too, rather than everything under it again.
     // What the last frame drew matters only when calls join (most frames,
     // the particles above the backdrop, it is not asked).
     TileMask onBackdrop(w, h), onFrame(w, h);
     const bool joins = !joining.empty();
+    const int heldNow = int(count), heldBefore = int(std::min(lastBackdropCalls_, lastCalls_.size()));
+    auto keptFromBefore = [&](size_t k) { return m->kept[k] && m->matched[k] < heldBefore; };
+    size_t added = 0;
+    for (size_t i = 0; i < count; ++i) added += m->kept[i] ? 0 : 1;
+    // Beyond a few, each is simply drawn again with all under it.
+    constexpr size_t kMostOnTop = 64;
+    std::vector<size_t> onTop;
+    double onTopArea = 0;
     for (size_t i = 0; i < count; ++i) {
-        PixelBox changed;
-        if (!m->kept[i]) changed = calls[i].box;
-        else if (m->newerPixels[i])
-            changed = frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion));
-        onBackdrop.mark(changed);
+        if (m->kept[i]) {
+            if (m->newerPixels[i])
+                for (const PixelBox& part :
+                     changedPixels(*frame_, calls[i], lastCalls_[size_t(m->matched[i])].textureVersion)) {
+                    if (joins) onFrame.mark(part);
+                    onBackdrop.mark(part);
+                }
+            continue;
+        }
+        const PixelBox changed = calls[i].box;
         if (joins) onFrame.mark(changed);
+        if (onBackdrop.drawnOver(changed, int(i), hiddenBy, heldNow)) continue;
+        bool under = added > kMostOnTop;
+        for (size_t k = i + 1; k < count && !under; ++k)
+            under = keptFromBefore(k) && meets(calls[k].box, changed);
+        if (under) {
+            onBackdrop.mark(changed);
+        } else {
+            onTop.push_back(i);
+            onTopArea += double(changed.width()) * changed.height();
+        }
     }
+    auto stillHides = [&](int by) {
+        return by >= 0 && by < heldBefore && m->lastKept[size_t(by)] && m->now[size_t(by)] < heldNow &&
+               !m->newerPixels[size_t(m->now[size_t(by)])];
+    };
     for (size_t j = 0; j < lastCalls_.size(); ++j)
         if (!m->lastKept[j]) {
             if (joins) onFrame.mark(lastCalls_[j].box);
-            if (j < lastBackdropCalls_) onBackdrop.mark(lastCalls_[j].box);
+            if (int(j) < heldBefore &&
+                !onBackdrop.allHidden(lastCalls_[j].box, lastHiddenBy_,
+                                      [&](int by) { return by > int(j) && stillHides(by); }))
+                onBackdrop.mark(lastCalls_[j].box);
         }
     const double frame = double(w) * h;
+    // More than a frame's worth (a new scene): drawn again with all under it.
+    if (onTopArea > frame) {
+        for (size_t i : onTop) onBackdrop.mark(calls[i].box);
+        onTop.clear();
+        onTopArea = 0;
+    }
     const bool fromFrame = joins && 0.25 * frame + onFrame.markedShare() * frame <
-                                                  joiningArea + onBackdrop.markedShare() * frame;
+                                                  joiningArea + onTopArea + onBackdrop.markedShare() * frame;
     TileMask& mask = fromFrame ? onFrame : onBackdrop;
     if (fromFrame) {
         backdrop_->copyFrom(*frame_, {all});
@@ -510,13 +589,21 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     const size_t held = fromFrame ? lastCalls_.size() : std::min(lastBackdropCalls_, lastCalls_.size());
     for (size_t j = 0; j < held; ++j)
         if (m->lastKept[j] && size_t(m->now[j]) >= count) markStale(lastCalls_[j].box);
-    if (!fromFrame)
-        for (size_t i : joining) {
+    bool whole = false;
+    std::vector<PixelBox> boxes = mask.boxes(whole);
+    if (!fromFrame) {
+        // In the frame's order, over what the backdrop kept; not where it
+        // is all drawn again anyway, now or once it is needed (a new scene,
+        // a layer gone from under one shown).
+        std::vector<size_t> over = joining;
+        for (size_t i : onTop)
+            if (!whole && !mask.allMarked(calls[i].box, &staleTiles_)) over.push_back(i);
+        std::sort(over.begin(), over.end());
+        for (size_t i : over) {
             backdrop_->replay(calls[i]);
             backdropRedrawn_ += long(calls[i].box.width()) * calls[i].box.height();
         }
-    bool whole = false;
-    std::vector<PixelBox> boxes = mask.boxes(whole);
+    }
     if (whole) boxes.assign(1, all);
     if (!boxes.empty()) redrawBackdrop(calls, count, boxes);
 }
@@ -654,13 +741,6 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         for (size_t i = 0; i < calls.size(); ++i) hashes[i] = calls[i].hash();
         std::optional<Matching> m;
         if (haveLast_ && backdrop_ && lastHashes_.size() == lastCalls_.size()) m = match(calls, hashes);
-        size_t settled = m ? settledCalls(calls, *m) : calls.size();
-        if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
-        // Made with the backdrop, once: made when a popup first slides in,
-        // its fresh pixels' page faults would cost that frame a dozen copies.
-        if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, scale);
-        updateBackdrop(calls, m ? &*m : nullptr, settled);
-        trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled) : 0);
 
         // What each call hides: the same as last frame for a call that
         // stayed as it was.
@@ -672,6 +752,14 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
                             : tiles.hiddenRuns(calls[i]);
         std::vector<int> hiddenBy = tiles.hiddenBy(hiding);
 
+        size_t settled = m ? settledCalls(calls, *m, tiles, hiddenBy) : calls.size();
+        if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
+        // Made with the backdrop, once: made when a popup first slides in,
+        // its fresh pixels' page faults would cost that frame a dozen copies.
+        if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, scale);
+        updateBackdrop(calls, m ? &*m : nullptr, settled, hiddenBy);
+        trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled) : 0);
+
         bool whole = !m;
         std::vector<PixelBox> boxes;
         if (m) {
@@ -681,12 +769,14 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             for (size_t i = 0; i < calls.size(); ++i) {
                 if (!m->kept[i]) mask.mark(calls[i].box, int(i), hiddenBy);
                 else if (m->newerPixels[i])
-                    mask.mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)),
-                              int(i), hiddenBy);
+                    for (const PixelBox& part :
+                         changedPixels(*frame_, calls[i], lastCalls_[size_t(m->matched[i])].textureVersion))
+                        mask.mark(part, int(i), hiddenBy);
             }
             for (size_t j = 0; j < lastCalls_.size(); ++j)
                 if (!m->lastKept[j]) mask.mark(lastCalls_[j].box, int(j), lastHiddenBy_);
             boxes = mask.boxes(whole);
+
         }
         if (whole) boxes.assign(1, all);
         changed_ = !boxes.empty();

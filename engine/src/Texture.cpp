@@ -34,7 +34,7 @@ uint64_t nextSerial() {
 }  // namespace
 
 Texture::Texture(int width, int height)
-    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), serial_(nextSerial()) {}
+    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), serial_(nextSerial()), drawn_{0, 0, width_, height_} {}
 
 Texture::Texture(int width, int height, Uninitialised) : Texture(width, height) {
     pixels_.reset(new uint32_t[size_t(width_) * size_t(height_)]);
@@ -101,27 +101,72 @@ void premultiplyRow(const uint8_t* rgba, uint32_t* out, int count) {
 namespace {
 // Spans of changes a texture keeps: a few frames' worth.
 constexpr size_t kKeptChanges = 8;
+// Boxes a span keeps of its touches; beyond them the last one grows.
+constexpr size_t kMostParts = 24;
+
+long areaOf(const PixelBox& b) { return b.empty() ? 0 : long(b.width()) * b.height(); }
 
 PixelBox unionOf(const PixelBox& a, const PixelBox& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
+
 }  // namespace
+
+// A touched box joins the last of a span's boxes while the box around both
+// is not much larger than what they cover (the stamps of a stroke, each
+// beside the last), else starts one of its own.
+void Texture::addPart(std::vector<Part>& parts, const PixelBox& box) {
+    if (box.empty()) return;
+    if (!parts.empty()) {
+        Part& last = parts.back();
+        PixelBox both = unionOf(last.box, box);
+        PixelBox overlap{std::max(last.box.x0, box.x0), std::max(last.box.y0, box.y0), std::min(last.box.x1, box.x1),
+                         std::min(last.box.y1, box.y1)};
+        long covered = last.covered + areaOf(box) - areaOf(overlap);
+        if (parts.size() >= kMostParts || 4 * areaOf(both) <= 5 * covered) {
+            last = {both, covered};
+            return;
+        }
+    }
+    parts.push_back({box, areaOf(box)});
+}
 
 void Texture::touch(const PixelBox& changed) {
     ++version_;
     PixelBox box{std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, width_),
                  std::min(changed.y1, height_)};
     if (box.empty()) box = {};
+    drawn_ = unionOf(drawn_, box);
     if (spanOpen_ && !changes_.empty()) {
-        changes_.back().upTo = version_;
-        changes_.back().box = unionOf(changes_.back().box, box);
+        Change& c = changes_.back();
+        c.upTo = version_;
+        c.box = unionOf(c.box, box);
+        addPart(c.parts, box);
         return;
     }
-    changes_.push_back({version_ - 1, version_, box});
+    changes_.push_back({version_ - 1, version_, box, {}});
+    addPart(changes_.back().parts, box);
     if (changes_.size() > kKeptChanges) changes_.erase(changes_.begin());
     spanOpen_ = true;
+}
+
+void Texture::touchTakenAway(const PixelBox& changed) {
+    const PixelBox drawn = drawn_;
+    touch(changed);
+    drawn_ = drawn;
+}
+
+void Texture::changedPartsSince(uint64_t version, std::vector<PixelBox>& out) const {
+    if (version >= version_) return;
+    if (changes_.empty() || version < changes_.front().after) {
+        out.push_back({0, 0, width_, height_});
+        return;
+    }
+    for (const Change& c : changes_)
+        if (c.upTo > version)
+            for (const Part& part : c.parts) out.push_back(part.box);
 }
 
 PixelBox Texture::changedSince(uint64_t version) const {

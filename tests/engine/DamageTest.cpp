@@ -335,6 +335,45 @@ TEST_F(DamageTest, ChangesUnderAndOverStillLayersEqualAWholeRedraw) {
              if (i == 90) static_cast<Sprite*>(cover)->setColor({200, 120, 40});
              if (i == 100) cover->setScale(0.9f);
          }},
+        {"layers shown under still ones and beside them, a scratch layer photographed, erased and cleared, and a "
+         "probe moving under the background",
+         [](Scene& s) {
+             auto probe = spriteAt(ramp(10, 10, 70), 20, 20);
+             probe->setName("probe");
+             s.addChild(probe, -20);
+             s.addChild(spriteAt(filePicture(kW, kH, 60), kW / 2.0f, kH / 2.0f), -15);
+             auto under = spriteAt(ramp(40, 30, 150), 50, 50);
+             under->setName("under");
+             under->setVisible(false);
+             s.addChild(under, 1);
+             auto beside = spriteAt(ramp(20, 20, 220), 135, 25);
+             beside->setName("beside");
+             beside->setVisible(false);
+             s.addChild(beside, 1);
+             auto scratch = RenderTexture::create(kW, kH);
+             scratch->setName("scratch");
+             scratch->setPosition(kW / 2.0f, kH / 2.0f);
+             s.addChild(scratch, 2);
+             s.addChild(spriteAt(ramp(30, 24, 10), 60, 60), 3);
+         },
+         [](Scene& s, int i) {
+             byName(s, "probe")->setPosition(20 + float(i % 13) * 3, 20 + float(i % 7));
+             if (i == 20 || i == 45) byName(s, "under")->setVisible(true);
+             if (i == 30) byName(s, "under")->setVisible(false);
+             if (i == 25) byName(s, "beside")->setVisible(true);
+             auto* scratch = static_cast<RenderTexture*>(byName(s, "scratch"));
+             if (i == 35 || i == 60) {
+                 scratch->beginWithClear(0, 0, 0, 0);
+                 scratch->visit(spriteAt(ramp(50, 40, 120), 70, 55));
+                 scratch->end();
+             }
+             if ((i > 35 && i < 50) || (i > 60 && i < 66)) {
+                 auto stamp = spriteAt(ramp(8, 8, 0), 40 + float(i % 25) * 3.3f, 50 + float(i % 4) * 2.5f);
+                 stamp->setBlendFunc({blend::kZero, blend::kOneMinusSrcAlpha});
+                 scratch->visit(stamp);
+             }
+             if (i == 55 || i == 70 || i == 71) scratch->clear(0, 0, 0, 0);
+         }},
     };
     for (const Case& c : cases) {
         partial = changedFrames = 0;
@@ -660,8 +699,76 @@ TEST_F(DamageTest, StrokeIntoRenderTextureRedrawsOnlyAroundIt) {
     renderer.drawFrame(scene);
     EXPECT_GE(renderer.lastRedrawnPixels(), 2 * 16 * 16);
     EXPECT_LE(renderer.lastRedrawnPixels(), 8 * 16 * 16);
+    // A long stroke across it between frames: the band along it, not the
+    // box around it all.
+    for (int i = 0; i < 100; ++i) stroke(10 + 1.4f * float(i), 110 - 1.0f * float(i));
+    renderer.drawFrame(scene);
+    EXPECT_GT(renderer.lastRedrawnPixels(), 0);
+    EXPECT_LT(renderer.lastRedrawnPixels(), long(kW) * kH / 2);
     renderer.drawFrame(scene);
     EXPECT_FALSE(renderer.lastFrameChanged());
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
+// A frame-sized scratch layer photographed, erased and cleared costs only
+// what is drawn into it: the frame and the backdrop under it are drawn again
+// only around the photograph, an erase beside it and a second clear change
+// nothing, and a probe moving under the opaque background leaves the
+// backdrop as it is.
+TEST_F(DamageTest, ScratchLayerCostsOnlyWhatIsDrawnIntoIt) {
+    auto scene = Scene::create();
+    auto probe = spriteAt(ramp(10, 10, 70), 100, 100);
+    scene->addChild(probe, -20);
+    scene->addChild(spriteAt(filePicture(kW, kH, 40), kW / 2.0f, kH / 2.0f), -10);
+    scene->addChild(spriteAt(ramp(60, 40, 90), 80, 60), 1);
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    scene->addChild(rt, 2);
+    auto mover = spriteAt(ramp(8, 8, 200), 140, 100);
+    scene->addChild(mover, 3);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+    for (int i = 0; i < 3; ++i) renderer.drawFrame(scene);
+
+    // Pixels 25 to 55 each way: within 3 x 3 tiles.
+    constexpr long kAround = 3 * 3 * 16 * 16;
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visit(spriteAt(ramp(30, 30, 160), 40, 80));
+    rt->end();
+    renderer.drawFrame(scene);
+    EXPECT_GT(renderer.lastRedrawnPixels(), 0);
+    EXPECT_LE(renderer.lastRedrawnPixels(), kAround);
+    EXPECT_EQ(renderer.lastBackdropRedrawnPixels(), 30 * 30) << "drawn on top of the backdrop, nothing under it again";
+
+    const uint64_t version = rt->getTexture()->version();
+    auto stamp = spriteAt(ramp(8, 8, 0), 130, 20);
+    stamp->setBlendFunc({blend::kZero, blend::kOneMinusSrcAlpha});
+    rt->visit(stamp);
+    EXPECT_EQ(rt->getTexture()->version(), version) << "an erase beside the photograph takes nothing away";
+    renderer.drawFrame(scene);
+    EXPECT_FALSE(renderer.lastFrameChanged());
+
+    rt->clear(0, 0, 0, 0);
+    renderer.drawFrame(scene);
+    EXPECT_GT(renderer.lastRedrawnPixels(), 0);
+    EXPECT_LE(renderer.lastRedrawnPixels(), kAround);
+    const uint64_t cleared = rt->getTexture()->version();
+    rt->clear(0, 0, 0, 0);
+    EXPECT_EQ(rt->getTexture()->version(), cleared);
+    renderer.drawFrame(scene);
+    EXPECT_FALSE(renderer.lastFrameChanged());
+
+    // The probe moves under the background while the mover keeps changing:
+    // everything under the mover stays in the backdrop.
+    for (int i = 1; i <= 6; ++i) {
+        probe->setPosition(100.0f - 4 * i, 100);
+        mover->setPosition(140.0f - 2 * i, 100);
+        renderer.drawFrame(scene);
+    }
+    EXPECT_EQ(renderer.lastBackdropCalls(), 3u) << "the probe, the background and the still picture";
     EXPECT_EQ(renderer.mismatchedFrames(), 0);
     EXPECT_EQ(errorCount(), 0);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
@@ -274,6 +275,56 @@ TEST_F(TextureTest, ClearPictureStoresNothingUntilItsPixelsAreAsked) {
     made->touch({3, 2, 4, 3});
     EXPECT_FALSE(made->isUnstoredClear());
     EXPECT_EQ(made->contentBox(), (PixelBox{3, 2, 4, 3}));
+}
+
+// The changes of a frame are kept as a few boxes that hold every touch: a
+// stroke's stamps along a diagonal make a band of boxes along it, far less
+// than the box around them all; touches in one place stay one box; a
+// version older than what is kept gives the whole picture.
+TEST_F(TextureTest, ChangedPartsHoldEveryTouchAndFollowAStroke) {
+    auto t = make<Texture>(640, 1136);
+    const uint64_t before = t->version();
+    std::vector<PixelBox> touched;
+    for (int i = 0; i < 700; ++i) {
+        int x = 320 - i / 3, y = 94 + i;
+        touched.push_back({x - 32, y - 32, x + 32, y + 32});
+        t->touch(touched.back());
+    }
+    std::vector<PixelBox> parts;
+    t->changedPartsSince(before, parts);
+    ASSERT_FALSE(parts.empty());
+    long area = 0;
+    for (const PixelBox& p : parts) area += long(p.width()) * p.height();
+    const PixelBox around = t->changedSince(before);
+    EXPECT_LT(area, long(around.width()) * around.height() / 2);
+    for (const PixelBox& b : touched) {
+        long inside = 0;
+        for (int y = b.y0; y < b.y1; y += 7)
+            for (int x = b.x0; x < b.x1; x += 7)
+                inside += std::any_of(parts.begin(), parts.end(), [&](const PixelBox& p) {
+                    return x >= p.x0 && x < p.x1 && y >= p.y0 && y < p.y1;
+                });
+        long samples = long((b.height() + 6) / 7) * ((b.width() + 6) / 7);
+        ASSERT_EQ(inside, samples) << "a touch at " << b.x0 << ", " << b.y0 << " is outside every part";
+    }
+
+    t->endChangeSpan();
+    const uint64_t later = t->version();
+    for (int i = 0; i < 5; ++i) t->touch({10 + i, 10, 20 + i, 20});
+    parts.clear();
+    t->changedPartsSince(later, parts);
+    EXPECT_EQ(parts, (std::vector<PixelBox>{{10, 10, 24, 20}}));
+    parts.clear();
+    t->changedPartsSince(t->version(), parts);
+    EXPECT_TRUE(parts.empty());
+
+    for (int i = 0; i < 12; ++i) {
+        t->endChangeSpan();
+        t->touch({i, i, i + 1, i + 1});
+    }
+    parts.clear();
+    t->changedPartsSince(before, parts);
+    EXPECT_EQ(parts, (std::vector<PixelBox>{{0, 0, 640, 1136}})) << "older than the spans kept";
 }
 
 }  // namespace

@@ -76,10 +76,10 @@ struct DrawOp {
 
     bool sameDrawing(const DrawOp& o) const;
     // The same call drawn from a newer version of the same picture (a
-    // render texture drawn into since).
+    // render texture drawn into since), its box the same or grown.
     bool sameButPixels(const DrawOp& o) const;
-    // Equal for calls that are `sameDrawing`; without the version, also for
-    // calls that are `sameButPixels`.
+    // Equal for calls that are `sameDrawing`; without the version (and the
+    // box), also for calls that are `sameButPixels`.
     size_t hash(bool withVersion = true) const;
 };
 

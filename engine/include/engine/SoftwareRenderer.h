@@ -83,9 +83,12 @@ private:
     Matching match(const std::vector<DrawOp>& calls, const std::vector<size_t>& hashes) const;
     // Notes which nodes changed this frame; returns how many leading calls
     // come from nodes that have not kept changing (the backdrop's calls).
-    size_t settledCalls(const std::vector<DrawOp>& calls, const Matching& m);
+    // `hiddenBy`: per tile, the last of this frame's calls that hides all of it.
+    size_t settledCalls(const std::vector<DrawOp>& calls, const Matching& m, const TileMask& tiles,
+                        const std::vector<int>& hiddenBy);
     // Brings the backdrop to this frame's first `count` calls.
-    void updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count);
+    void updateBackdrop(const std::vector<DrawOp>& calls, const Matching* m, size_t count,
+                        const std::vector<int>& hiddenBy);
     // Draws the backdrop's `count` calls again in `boxes` (whole tiles),
     // which are then up to date.
     void redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);

@@ -72,13 +72,27 @@ public:
     // The pixels changed: all of them, or only those of `changed`.
     void touch() { touch({0, 0, width_, height_}); }
     void touch(const PixelBox& changed);
+    // The same for a change that only took away (an erase): what was clear
+    // stays clear, so the drawn box stays as it was.
+    void touchTakenAway(const PixelBox& changed);
     // The texels changed after `version`, as one box (empty when none).
     // Changes are kept in a few spans, each the union of its touches; the
     // renderer ends one every frame it draws the picture, so it hears of
     // them frame by frame. A version older than the spans kept gives the
     // whole picture.
     PixelBox changedSince(uint64_t version) const;
+    // The same as a few boxes that together hold every texel changed (a
+    // stroke across the picture is a band of boxes along it, not the box
+    // around it all), appended to `out`.
+    void changedPartsSince(uint64_t version, std::vector<PixelBox>& out) const;
     void endChangeSpan() const { spanOpen_ = false; }
+    // A box outside which every texel is clear, as far as whoever draws
+    // into the picture keeps it: the whole picture unless told otherwise
+    // (a canvas tells it when it is made or cleared), widened by every
+    // touch. Worked out with no look at the pixels.
+    PixelBox drawnBox() const { return drawn_; }
+    // Every texel was just made clear (or is, untouched since it was made).
+    void noteAllClear() { drawn_ = {}; }
     // Unique among all textures of the run, so a picture made where a freed
     // one lived is never mistaken for it.
     uint64_t serial() const { return serial_; }
@@ -126,12 +140,19 @@ private:
     std::string path_;
     uint64_t version_ = 0;
     uint64_t serial_;
+    PixelBox drawn_;
     // Versions (after, upTo] changed the texels of `box`.
+    struct Part {
+        PixelBox box;
+        long covered;  // about how many of its texels were touched
+    };
     struct Change {
         uint64_t after, upTo;
         PixelBox box;
+        std::vector<Part> parts;  // within `box`, holding every touch
     };
     mutable std::vector<Change> changes_;
+    static void addPart(std::vector<Part>& parts, const PixelBox& box);
     mutable bool spanOpen_ = false;
     mutable bool loading_ = false;  // its pixels are still being decoded
     // Whether it is opaque and what is not clear, worked out together once
