@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include "Pixels.h"
+#include "VectorPaths.h"
 
 #include <cmath>
 #include <random>
@@ -45,12 +46,7 @@ Ptr<Texture> layer(std::mt19937& rng, int w, int h) {
 // Each width of the blends (one, four and eight texels at a time) that this
 // machine runs, with runs long enough for the widest.
 TEST(BlockOver, SamePixelsAsPixmansOver) {
-    struct WidestAfter {
-        ~WidestAfter() { useVectorPath(widestVectorPath()); }
-    } widestAfter;
-    for (VectorPath path : {VectorPath::Plain, VectorPath::Sse2, VectorPath::Avx2}) {
-    if (!useVectorPath(path)) continue;
-    SCOPED_TRACE(int(path));
+    onEveryVectorPath([] {
     std::mt19937 rng(11);
     for (int run = 0; run < 300; ++run) {
         SCOPED_TRACE(run);
@@ -95,7 +91,7 @@ TEST(BlockOver, SamePixelsAsPixmansOver) {
         pixman_image_unref(target);
         for (int i = 0; i < W * H; ++i) ASSERT_EQ(ours[size_t(i)], theirs[size_t(i)]) << "pixel " << i % W << "," << i / W;
     }
-    }
+    });
 }
 
 // The canvas takes the blocks for a picture from a file only; the same

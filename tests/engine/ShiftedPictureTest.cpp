@@ -13,6 +13,7 @@
 #include "Pixels.h"
 #include "engine/MaskedColor.h"
 #include "engine/ShiftedPicture.h"
+#include "VectorPaths.h"
 
 using namespace eng;
 
@@ -101,20 +102,9 @@ void holdToPixman(unsigned seed, int rounds, Transform transformOf, Draw draw) {
     }
 }
 
-// Each vector width the machine has (four pixels at a time with AVX2, two
-// with SSE2; moved only up or down, eight and four), the widest left chosen
-// after.
-template <typename Body>
-void onEveryVectorPath(Body body) {
-    struct WidestAfter {
-        ~WidestAfter() { useVectorPath(widestVectorPath()); }
-    } widestAfter;
-    for (VectorPath path : {VectorPath::Sse2, VectorPath::Avx2}) {
-        if (!useVectorPath(path)) continue;
-        SCOPED_TRACE(int(path));
-        body();
-    }
-}
+// The widths these pictures are drawn at: four pixels at a time with AVX2,
+// two with SSE2 (moved only up or down, eight and four).
+constexpr std::initializer_list<VectorPath> kPictureWidths{VectorPath::Sse2, VectorPath::Avx2};
 
 }  // namespace
 
@@ -137,7 +127,7 @@ TEST(ShiftedPictureTest, SamePixelsAsPixman) {
         // which takes a path of its own.
         return moveBy(round % 3 == 0 ? pixman_int_to_fixed(pixman_fixed_to_int(x)) : x, y);
     };
-    onEveryVectorPath([&] { holdToPixman(7, 600, moved, drawShiftedPicture); });
+    onEveryVectorPath([&] { holdToPixman(7, 600, moved, drawShiftedPicture); }, kPictureWidths);
 }
 
 // Scaled up and down (a pulsing button, a photo of the studio narrowed),
@@ -163,7 +153,7 @@ TEST(ShiftedPictureTest, ScaledSamePixelsAsPixman) {
         t.matrix[1][2] = move(ph);
         return t;
     };
-    onEveryVectorPath([&] { holdToPixman(11, 2000, scaled, drawScaledPicture); });
+    onEveryVectorPath([&] { holdToPixman(11, 2000, scaled, drawScaledPicture); }, kPictureWidths);
 }
 
 TEST(ShiftedPictureTest, ScaledOrTurnedIsLeftToPixman) {

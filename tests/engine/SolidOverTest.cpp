@@ -16,16 +16,12 @@
 #include "engine/Canvas.h"
 #include "engine/MaskedColor.h"
 #include "engine/SolidOver.h"
+#include "VectorPaths.h"
 
 using namespace eng;
 
 TEST(SolidOverTest, SamePixelsAsPixman) {
-    struct WidestAfter {
-        ~WidestAfter() { useVectorPath(widestVectorPath()); }
-    } widestAfter;
-    for (VectorPath path : {VectorPath::Plain, VectorPath::Sse2, VectorPath::Avx2}) {
-        if (!useVectorPath(path)) continue;
-        SCOPED_TRACE(int(path));
+    onEveryVectorPath([] {
         std::mt19937 rng(11);
         constexpr int kW = 61, kH = 23;
         for (int round = 0; round < 400; ++round) {
@@ -60,7 +56,7 @@ TEST(SolidOverTest, SamePixelsAsPixman) {
             for (int i = 0; i < kW * kH; ++i)
                 ASSERT_EQ(ours[size_t(i)], theirs[size_t(i)]) << "pixel (" << i % kW << ", " << i / kW << ")";
         }
-    }
+    });
 }
 
 // A faded fill on the canvas goes the same way: the same pixels as pixman's

@@ -13,6 +13,7 @@
 #include "engine/Ref.h"
 #include "engine/Texture.h"
 #include "engine/TurnedPicture.h"
+#include "VectorPaths.h"
 
 using namespace eng;
 
@@ -130,21 +131,6 @@ uint32_t randomPremultiplied(std::mt19937& rng) {
     return p;
 }
 
-// Runs `check` on each path of samples this machine has (one at a time,
-// four with SSE2, eight with AVX2), the widest chosen again after.
-template <class Check>
-void onEveryPath(Check&& check) {
-    struct WidestAfter {
-        ~WidestAfter() { useVectorPath(widestVectorPath()); }
-    } widestAfter;
-    for (VectorPath path : {VectorPath::Plain, VectorPath::Sse2, VectorPath::Avx2}) {
-        if (!useVectorPath(path)) continue;
-        SCOPED_TRACE(testing::Message() << "path " << int(path));
-        check();
-        if (testing::Test::HasFatalFailure()) return;
-    }
-}
-
 }  // namespace
 
 // Turns near the quarters and far from them, pictures from one texel to a
@@ -214,7 +200,7 @@ TEST(TurnedPicture, OutlineRefusesPicturesLargerThanItHandles) {
 // through pixman's coverage, against the hand-made pair, for parts of busy
 // pictures with clear, solid and flat stretches, turned and scaled.
 TEST(TurnedPicture, SamplesThroughTheOutlineAsPixmanDoes) {
-    onEveryPath([] {
+    onEveryVectorPath([] {
     std::mt19937 rng(1919);
     auto unit = [&rng] { return std::uniform_real_distribution<double>(0, 1)(rng); };
     for (int trial = 0; trial < 500; ++trial) {
@@ -248,7 +234,7 @@ TEST(TurnedPicture, SamplesThroughTheOutlineAsPixmanDoes) {
 // Drawn straight onto busy pixels, every blend, faded or not, whole or cut
 // to a few damaged boxes: what pixman draws from the picture made first.
 TEST(TurnedPicture, DrawsStraightAsPixmanDrawsItsPicture) {
-    onEveryPath([] {
+    onEveryVectorPath([] {
     std::mt19937 rng(2027);
     auto unit = [&rng] { return std::uniform_real_distribution<double>(0, 1)(rng); };
     constexpr int kW = 64, kH = 56;
