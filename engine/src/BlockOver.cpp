@@ -24,6 +24,13 @@ namespace {
 
 inline uint32_t over(uint32_t s, uint32_t d) { return pixel::plus(s, pixel::times(d, 255 - (s >> 24))); }
 
+// The opacity a layer rests at on the decoration levels (254, so that it is
+// still drawn as faded). At it pixman's rounded c·254/255 is c less its top
+// bit, and the 1/255 left of the pixel under an opaque texel is that
+// pixel's top bit: an opaque texel so faded over anything is a few byte
+// operations, with no multiply, and any texel's fade is too.
+constexpr uint32_t kResting = 254;
+
 #ifdef __SSE2__
 // pixman's multiply of 16-bit lanes holding 8-bit values: (x·a + 128)·257 >> 16.
 inline __m128i multiplyLanes(__m128i x, __m128i a) {
@@ -60,6 +67,7 @@ AVX2_TARGET inline __m256i alphaLanes8(__m256i x) {
 AVX2_TARGET int blendRunAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
     const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi16(0xff);
     const __m256i fadeLanes = _mm256_set1_epi16(short(fade)), alphas = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i lowBits = _mm256_set1_epi8(1);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
@@ -68,6 +76,14 @@ AVX2_TARGET int blendRunAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t fad
         if (fade == 255) {
             if (_mm256_testc_si256(src, alphas)) {
                 _mm256_storeu_si256(at, src);
+                continue;
+            }
+        } else if (fade == kResting) {
+            const bool opaque = _mm256_testc_si256(src, alphas);
+            src = _mm256_sub_epi8(src, _mm256_and_si256(_mm256_srli_epi16(src, 7), lowBits));
+            if (opaque) {
+                const __m256i dst = _mm256_loadu_si256(at);
+                _mm256_storeu_si256(at, _mm256_add_epi8(src, _mm256_and_si256(_mm256_srli_epi16(dst, 7), lowBits)));
                 continue;
             }
         } else {
@@ -93,13 +109,22 @@ void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade, VectorPath p
 #endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1), fadeLanes = _mm_set1_epi16(short(fade));
+    const __m128i lowBits = _mm_set1_epi8(1);
     for (; path != VectorPath::Plain && i + 4 <= n; i += 4) {
         __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(src, zero)) == 0xffff) continue;
         auto* at = reinterpret_cast<__m128i*>(d + i);
+        const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(src, ones)) & 0x8888) == 0x8888;
         if (fade == 255) {
-            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(src, ones)) & 0x8888) == 0x8888) {
+            if (opaque) {
                 _mm_storeu_si128(at, src);
+                continue;
+            }
+        } else if (fade == kResting) {
+            src = _mm_sub_epi8(src, _mm_and_si128(_mm_srli_epi16(src, 7), lowBits));
+            if (opaque) {
+                const __m128i dst = _mm_loadu_si128(at);
+                _mm_storeu_si128(at, _mm_add_epi8(src, _mm_and_si128(_mm_srli_epi16(dst, 7), lowBits)));
                 continue;
             }
         } else {

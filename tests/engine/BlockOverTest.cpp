@@ -60,7 +60,8 @@ TEST(BlockOver, SamePixelsAsPixmansOver) {
         // A picture with nothing to show is never drawn.
         if (picture->contentBox().empty()) continue;
         const int landX = int(rng() % 60) - 20, landY = int(rng() % 50) - 16;
-        const uint32_t fade = run % 3 == 0 ? 255u : uint32_t(rng() % 256);
+        // Whole, at the layers' resting 254 (a path of its own), or any.
+        const uint32_t fade = run % 3 == 0 ? 255u : run % 3 == 1 ? 254u : uint32_t(rng() % 256);
         // A few boxes of the target, each cut to where the picture lands.
         std::vector<PixelBox> boxes;
         for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i) {
