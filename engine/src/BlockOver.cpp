@@ -24,11 +24,11 @@ namespace {
 
 inline uint32_t over(uint32_t s, uint32_t d) { return pixel::plus(s, pixel::times(d, 255 - (s >> 24))); }
 
-// The opacity a layer rests at on the decoration levels (254, so that it is
-// still drawn as faded). At it pixman's rounded c·254/255 is c less its top
-// bit, and the 1/255 left of the pixel under an opaque texel is that
-// pixel's top bit: an opaque texel so faded over anything is a few byte
-// operations, with no multiply, and any texel's fade is too.
+// The opacity many still layers rest at (the decoration levels' sets, the
+// HUD's settings button). At it pixman's rounded c·254/255 is c less its
+// top bit, and what an opaque texel so faded leaves of the pixel under it
+// (1/255 of it) is that pixel's top bit: such a texel over anything takes a
+// few byte operations and no multiply, and any texel's fade none either.
 constexpr uint32_t kResting = 254;
 
 #ifdef __SSE2__
@@ -136,7 +136,16 @@ void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade, VectorPath p
     for (; i < n; ++i) {
         uint32_t p = s[i];
         if (p == 0) continue;
-        if (fade != 255) p = pixel::times(p, fade);
+        if (fade == kResting) {
+            const bool opaque = p >> 24 == 255;
+            p -= (p >> 7) & 0x01010101u;
+            if (opaque) {
+                d[i] = p + ((d[i] >> 7) & 0x01010101u);
+                continue;
+            }
+        } else if (fade != 255) {
+            p = pixel::times(p, fade);
+        }
         d[i] = over(p, d[i]);
     }
 }
