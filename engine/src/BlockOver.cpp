@@ -62,14 +62,17 @@ AVX2_TARGET inline __m256i alphaLanes8(__m256i x) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-// Eight texels at a time as over4 and fade4 do four; the run's last few go
-// through the four-wide and plain steps. Returns how many were done.
-AVX2_TARGET int blendRunAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t fade) {
+// Eight texels at a time as over4 and fade4 do four, in each of `rows`
+// rows; the run's last few go through the four-wide and plain steps.
+// Returns how many of each row were done.
+AVX2_TARGET int blendRunAvx2(uint32_t* d, size_t dStride, const uint32_t* s, size_t sStride, int rows, int n,
+                             uint32_t fade) {
     const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi16(0xff);
     const __m256i fadeLanes = _mm256_set1_epi16(short(fade)), alphas = _mm256_set1_epi32(int(0xff000000u));
     const __m256i lowBits = _mm256_set1_epi8(1);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    const int whole = n / 8 * 8;
+    for (int row = 0; row < rows; ++row, d += dStride, s += sStride)
+    for (int i = 0; i < whole; i += 8) {
         __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         if (_mm256_testz_si256(src, src)) continue;
         auto* at = reinterpret_cast<__m256i*>(d + i);
@@ -97,16 +100,13 @@ AVX2_TARGET int blendRunAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t fad
                                                   pixel::times16Avx2(_mm256_unpackhi_epi8(dst, zero), aHi));
         _mm256_storeu_si256(at, _mm256_adds_epu8(src, under));
     }
-    return i;
+    return whole;
 }
 #endif
 
-// A run of texels of any kind over the pixels under it.
-void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade, VectorPath path) {
-    int i = 0;
-#ifdef WEDDING_BLOCK_AVX2
-    if (path == VectorPath::Avx2) i = blendRunAvx2(d, s, n, fade);
-#endif
+// Texels `i` to `n` of a run of any kind over the pixels under it, four at
+// a time where the path allows and one by one after.
+void blendRest(uint32_t* d, const uint32_t* s, int i, int n, uint32_t fade, VectorPath path) {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1), fadeLanes = _mm_set1_epi16(short(fade));
     const __m128i lowBits = _mm_set1_epi8(1);
@@ -148,6 +148,18 @@ void blendRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade, VectorPath p
         }
         d[i] = over(p, d[i]);
     }
+}
+
+// The same run of `n` texels in each of `rows` rows over the pixels under
+// it: one call for a band of rows, as most runs are a few dozen texels.
+void blendRows(uint32_t* d, size_t dStride, const uint32_t* s, size_t sStride, int rows, int n, uint32_t fade,
+               VectorPath path) {
+    int done = 0;
+#ifdef WEDDING_BLOCK_AVX2
+    if (path == VectorPath::Avx2) done = blendRunAvx2(d, dStride, s, sStride, rows, n, fade);
+#endif
+    if (done == n) return;
+    for (int row = 0; row < rows; ++row) blendRest(d + row * dStride, s + row * sStride, done, n, fade, path);
 }
 
 // A stretch of pixels of one row of blocks whose texels are of one kind.
@@ -205,7 +217,7 @@ void runsOf(const uint8_t* kinds, int x0, int x1, int landX, bool copies, std::v
 
 }  // namespace
 
-void overRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) { blendRun(d, s, n, fade, vectorPath()); }
+void overRun(uint32_t* d, const uint32_t* s, int n, uint32_t fade) { blendRows(d, 0, s, 0, 1, n, fade, vectorPath()); }
 
 void overByBlocks(uint32_t* target, int targetWidth, const PixelBox* boxes, int boxCount, const uint32_t* texels,
                   int texelWidth, const BlockKinds* blocks, int landX, int landY, uint32_t fade) {
@@ -219,16 +231,22 @@ void overByBlocks(uint32_t* target, int targetWidth, const PixelBox* boxes, int 
             const int ty = y - landY;
             const int bandEnd = std::min(box.y1, y + kSide - ty % kSide);
             runsOf(blocks ? blocks->row(ty) : nullptr, box.x0, box.x1, landX, fade == 255, runs);
-            for (; y < bandEnd; ++y) {
-                uint32_t* d = target + size_t(y) * size_t(targetWidth);
-                const uint32_t* s = texels + size_t(y - landY) * size_t(texelWidth);
-                for (const Run& r : runs) {
-                    if (r.kind == BlockKinds::Opaque && fade == 255)
-                        std::memcpy(d + r.x0, s + (r.x0 - landX), size_t(r.x1 - r.x0) * sizeof(uint32_t));
-                    else
-                        blendRun(d + r.x0, s + (r.x0 - landX), r.x1 - r.x0, fade, path);
-                }
+            // Each run down the band's rows (the runs of a row never meet).
+            const size_t dStride = size_t(targetWidth), sStride = size_t(texelWidth);
+            uint32_t* d = target + size_t(y) * dStride;
+            const uint32_t* s = texels + size_t(y - landY) * sStride;
+            const int rows = bandEnd - y;
+            for (const Run& r : runs) {
+                uint32_t* dr = d + r.x0;
+                const uint32_t* sr = s + (r.x0 - landX);
+                if (r.kind == BlockKinds::Opaque && fade == 255)
+                    for (int row = 0; row < rows; ++row)
+                        std::memcpy(dr + size_t(row) * dStride, sr + size_t(row) * sStride,
+                                    size_t(r.x1 - r.x0) * sizeof(uint32_t));
+                else
+                    blendRows(dr, dStride, sr, sStride, rows, r.x1 - r.x0, fade, path);
             }
+            y = bandEnd;
         }
     }
 }
