@@ -40,13 +40,17 @@ struct RowStart {
 // A mask's alpha, one byte a texel, with a border all round (clear, or its
 // edge texels again when its edges extend), so the four texels around any
 // sample that can touch the picture are read without a test each.
+constexpr size_t kAlphaSlack = 16;
+
 struct AlphaPlane {
     uint64_t serial = 0, version = 0;
     int textureWidth = 0, textureHeight = 0;
     PixelBox part;
     Edges edges = Edges::Clear;
     int width = 0, height = 0;  // the part's
-    std::vector<uint8_t> alpha;  // (width + 2) x (height + 2)
+    // (width + 2) x (height + 2), and kAlphaSlack clear bytes past the end
+    // for the eight-byte loads of a row's last few samples.
+    std::vector<uint8_t> alpha;
     // The four texels a sample reads, one byte each in one word (top-left,
     // top-right, bottom-left, bottom-right), for every top-left texel of
     // the plane a sample that touches the picture can have: one load a
@@ -72,7 +76,7 @@ const AlphaPlane& alphaPlaneOf(const Texture& mask, const PixelBox& part, Edges 
     AlphaPlane plane{mask.serial(), mask.version(), mask.width(), mask.height(), part, edges,
                      part.width(),  part.height(),  {},           {}, {}, {}};
     const int rowLength = plane.width + 2;
-    plane.alpha.assign(size_t(rowLength) * size_t(plane.height + 2), 0);
+    plane.alpha.assign(size_t(rowLength) * size_t(plane.height + 2) + kAlphaSlack, 0);
     const uint32_t* texels = mask.pixels();
     for (int y = -1; y <= plane.height; ++y)
         for (int x = -1; x <= plane.width; ++x) {
@@ -405,6 +409,92 @@ AVX2_TARGET inline int drawEightsAcross(uint32_t* out, int k, int last, int room
     return last;
 }
 
+// Sixteen texels of a row, one 16-bit lane each.
+AVX2_TARGET inline __m256i sixteenTexels(const uint8_t* at) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// eraseUnitEights with AVX2, sixteen samples or eight pixels a register,
+// to the end of the row: its last few pixels as drawEight takes them (the pixels
+// past `last` stored back unchanged, or masked at the end of the target's
+// row), their texels read past the row's last sample (the plane's slack
+// at its end) and never used.
+AVX2_TARGET int eraseUnitEightsAvx2(uint32_t* out, int k, int last, int room, pixman_fixed_t left,
+                                    pixman_fixed_t top, const uint8_t* alpha, int rowLength, uint32_t colourAlpha) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m256i zero8 = _mm256_setzero_si256();
+    const int wx = (left >> 9) & 0x7f, wy = (top >> 9) & 0x7f;
+    const __m128i leftWeight = _mm_set1_epi16(short(128 - wx)), rightWeight = _mm_set1_epi16(short(wx));
+    const __m128i acrossY = _mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
+    const __m128i lowByte = _mm_set1_epi16(0xff), fade = _mm_set1_epi16(short(colourAlpha));
+    const uint8_t* upperRow = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
+                              size_t(pixman_fixed_to_int(left) + 1);
+    const uint8_t* lowerRow = upperRow + rowLength;
+    const int start = k;
+    auto eight = [&](const uint8_t* at) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero); };
+    // Eight pixels `d` kept by `keep` (255 - the erased alpha of each):
+    // each pixel's keep goes into its four channels in the halves' order
+    // the unpacks give, pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    auto erased = [&](__m256i d, __m128i keep) AVX2_TARGET {
+        __m128i k0123 = _mm_unpacklo_epi16(keep, keep), k4567 = _mm_unpackhi_epi16(keep, keep);
+        __m256i keepLow = _mm256_set_m128i(_mm_unpacklo_epi32(k4567, k4567), _mm_unpacklo_epi32(k0123, k0123));
+        __m256i keepHigh = _mm256_set_m128i(_mm_unpackhi_epi32(k4567, k4567), _mm_unpackhi_epi32(k0123, k0123));
+        return _mm256_packus_epi16(pixel::times16Avx2(_mm256_unpacklo_epi8(d, zero8), keepLow),
+                                   pixel::times16Avx2(_mm256_unpackhi_epi8(d, zero8), keepHigh));
+    };
+    // Sixteen at a time while they last: the samples in one register.
+    {
+        const __m256i leftWeight16 = _mm256_set1_epi16(short(128 - wx)), rightWeight16 = _mm256_set1_epi16(short(wx));
+        const __m256i acrossY16 = _mm256_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
+        const __m256i lowByte16 = _mm256_set1_epi16(0xff), fade16 = _mm256_set1_epi16(short(colourAlpha));
+        for (; last - k >= 16; k += 16) {
+            __m256i* at = reinterpret_cast<__m256i*>(out + k);
+            const __m256i d0 = _mm256_loadu_si256(at), d1 = _mm256_loadu_si256(at + 1);
+            const bool first = !_mm256_testz_si256(d0, d0), second = !_mm256_testz_si256(d1, d1);
+            if (!first && !second) continue;
+            const int i = k - start;
+            __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(upperRow + i), leftWeight16),
+                                             _mm256_mullo_epi16(sixteenTexels(upperRow + i + 1), rightWeight16));
+            __m256i lower = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(lowerRow + i), leftWeight16),
+                                             _mm256_mullo_epi16(sixteenTexels(lowerRow + i + 1), rightWeight16));
+            // In-lane unpacks and pack: the samples come out in order.
+            __m256i mLow = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), acrossY16), 14);
+            __m256i mHigh = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), acrossY16), 14);
+            __m256i m = _mm256_packs_epi32(mLow, mHigh);
+            if (colourAlpha != 255) m = pixel::times16Avx2(m, fade16);
+            const __m256i keep = _mm256_xor_si256(m, lowByte16);
+            if (first) _mm256_storeu_si256(at, erased(d0, _mm256_castsi256_si128(keep)));
+            if (second) _mm256_storeu_si256(at + 1, erased(d1, _mm256_extracti128_si256(keep, 1)));
+        }
+    }
+    for (; k < last; k += 8) {
+        const bool whole = last - k >= 8;
+        const __m256i inside = whole ? _mm256_set1_epi32(-1)
+                                     : _mm256_cmpgt_epi32(_mm256_set1_epi32(last - k),
+                                                          _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const bool loadWhole = whole || room - k >= 8;
+        int* at = reinterpret_cast<int*>(out + k);
+        const __m256i d = loadWhole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                    : _mm256_maskload_epi32(at, inside);
+        // Erased pixels stay erased.
+        if (_mm256_testz_si256(d, d)) continue;
+        const int i = k - start;
+        __m128i upper = _mm_add_epi16(_mm_mullo_epi16(eight(upperRow + i), leftWeight),
+                                      _mm_mullo_epi16(eight(upperRow + i + 1), rightWeight));
+        __m128i lower = _mm_add_epi16(_mm_mullo_epi16(eight(lowerRow + i), leftWeight),
+                                      _mm_mullo_epi16(eight(lowerRow + i + 1), rightWeight));
+        __m128i mLow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(upper, lower), acrossY), 14);
+        __m128i mHigh = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(upper, lower), acrossY), 14);
+        __m128i m = _mm_packs_epi32(mLow, mHigh);
+        if (colourAlpha != 255) m = multiply16(m, fade);
+        const __m256i done = erased(d, _mm_xor_si128(m, lowByte));
+        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), done);
+        else if (loadWhole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(d, done, inside));
+        else _mm256_maskstore_epi32(at, inside, done);
+    }
+    return last;
+}
+
 // drawFours, eight at a time, to the end of the row.
 template <BlendOp op>
 AVX2_TARGET int drawEights(uint32_t* out, int k, int last, int room, pixman_fixed_t left, pixman_fixed_t top,
@@ -540,8 +630,9 @@ AVX2_TARGET void drawStraightRowsAvx2(uint32_t* target, int targetWidth, const S
         const uint32_t* quadRow = shownPart(table, plane, top0, du, k, last);
         if constexpr (op == BlendOp::Erase)
             if (du == pixman_fixed_1) {
-                pixman_fixed_t left = r.left0 + k * du;
-                k = eraseUnitEights(out, k, last, left, top0, plane.alpha.data(), plane.width + 2, colour >> 24);
+                eraseUnitEightsAvx2(out, k, last, room, r.left0 + k * du, top0, plane.alpha.data(), plane.width + 2,
+                                    colour >> 24);
+                continue;
             }
         drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
     }
