@@ -268,39 +268,65 @@ int drawFours(uint32_t* out, int k, int last, pixman_fixed_t left, pixman_fixed_
     return k;
 }
 
-// An erase one texel a pixel along a row and none across it (a brush
-// stamp at scale 1): every sample of the row has the same weights and the
-// texels under it are side by side, so eight pixels take two rows of eight
-// bytes each. The row loop's sums and rounding; returns where it stopped,
+// A row of an erase one texel a pixel along it and none across it (a
+// brush stamp at scale 1): every sample of the row has the same weights and
+// the texels under it are side by side, two rows of bytes from the plane.
+struct UnitRow {
+    int wx, wy;
+    const uint8_t* upper;  // the texels under the row's first sample
+    const uint8_t* lower;
+    __m128i leftWeight, rightWeight, acrossY, fade;
+    uint32_t colourAlpha;
+
+    UnitRow(pixman_fixed_t left, pixman_fixed_t top, const uint8_t* alpha, int rowLength, uint32_t colourAlpha)
+        : wx((left >> 9) & 0x7f),
+          wy((top >> 9) & 0x7f),
+          upper(alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
+                size_t(pixman_fixed_to_int(left) + 1)),
+          lower(upper + rowLength),
+          leftWeight(_mm_set1_epi16(short(128 - wx))),
+          rightWeight(_mm_set1_epi16(short(wx))),
+          acrossY(_mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16))),
+          fade(_mm_set1_epi16(short(colourAlpha))),
+          colourAlpha(colourAlpha) {}
+
+    // The eight samples from sample i, one 16-bit lane each: the row
+    // loop's sums and rounding.
+    __m128i samplesOfEight(int i) const {
+        const __m128i zero = _mm_setzero_si128();
+        auto eight = [&](const uint8_t* at) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+        };
+        __m128i up = _mm_add_epi16(_mm_mullo_epi16(eight(upper + i), leftWeight),
+                                   _mm_mullo_epi16(eight(upper + i + 1), rightWeight));
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(eight(lower + i), leftWeight),
+                                    _mm_mullo_epi16(eight(lower + i + 1), rightWeight));
+        __m128i mLow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(up, low), acrossY), 14);
+        __m128i mHigh = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(up, low), acrossY), 14);
+        return _mm_packs_epi32(mLow, mHigh);
+    }
+    // 255 less the erased alpha of each of them, faded.
+    __m128i keepOfEight(int i) const {
+        __m128i m = samplesOfEight(i);
+        if (colourAlpha != 255) m = multiply16(m, fade);
+        return _mm_xor_si128(m, _mm_set1_epi16(0xff));
+    }
+};
+
+// The unit-scale erase, eight pixels at a time; returns where it stopped,
 // with `left` advanced to match.
 int eraseUnitEights(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed_t top, const uint8_t* alpha,
                     int rowLength, uint32_t colourAlpha) {
     if (last - k < 8) return k;
     const __m128i zero = _mm_setzero_si128();
-    const int wx = (left >> 9) & 0x7f, wy = (top >> 9) & 0x7f;
-    const __m128i leftWeight = _mm_set1_epi16(short(128 - wx)), rightWeight = _mm_set1_epi16(short(wx));
-    const __m128i acrossY = _mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
-    const __m128i lowByte = _mm_set1_epi16(0xff), fade = _mm_set1_epi16(short(colourAlpha));
-    const uint8_t* upperRow = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
-                              size_t(pixman_fixed_to_int(left) + 1);
-    const uint8_t* lowerRow = upperRow + rowLength;
+    const UnitRow row(left, top, alpha, rowLength, colourAlpha);
     const int start = k;
-    auto eight = [&](const uint8_t* at) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero); };
     for (; last - k >= 8; k += 8) {
         __m128i* at = reinterpret_cast<__m128i*>(out + k);
         __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(at + 1);
         // Erased pixels stay erased.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(d0, d1), zero)) == 0xffff) continue;
-        const int i = k - start;
-        __m128i upper = _mm_add_epi16(_mm_mullo_epi16(eight(upperRow + i), leftWeight),
-                                      _mm_mullo_epi16(eight(upperRow + i + 1), rightWeight));
-        __m128i lower = _mm_add_epi16(_mm_mullo_epi16(eight(lowerRow + i), leftWeight),
-                                      _mm_mullo_epi16(eight(lowerRow + i + 1), rightWeight));
-        __m128i mLow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(upper, lower), acrossY), 14);
-        __m128i mHigh = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(upper, lower), acrossY), 14);
-        __m128i m = _mm_packs_epi32(mLow, mHigh);
-        if (colourAlpha != 255) m = multiply16(m, fade);
-        __m128i keep = _mm_xor_si128(m, lowByte);  // 255 - the erased alpha
+        __m128i keep = row.keepOfEight(k - start);
         __m128i k01 = _mm_unpacklo_epi16(keep, keep), k23 = _mm_unpackhi_epi16(keep, keep);
         __m128i p0 = multiply16(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi32(k01, k01));
         __m128i p1 = multiply16(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi32(k01, k01));
@@ -414,24 +440,16 @@ AVX2_TARGET inline __m256i sixteenTexels(const uint8_t* at) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 
-// eraseUnitEights with AVX2, sixteen samples or eight pixels a register,
-// to the end of the row: its last few pixels as drawEight takes them (the pixels
-// past `last` stored back unchanged, or masked at the end of the target's
-// row), their texels read past the row's last sample (the plane's slack
-// at its end) and never used.
+// The unit-scale erase with AVX2, sixteen samples a register and eight
+// pixels in each, to the end of the row: its last few pixels as drawEight
+// takes them, their texels read past the row's last sample (the plane's
+// slack at its end) and never used.
 AVX2_TARGET int eraseUnitEightsAvx2(uint32_t* out, int k, int last, int room, pixman_fixed_t left,
-                                    pixman_fixed_t top, const uint8_t* alpha, int rowLength, uint32_t colourAlpha) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m256i zero8 = _mm256_setzero_si256();
-    const int wx = (left >> 9) & 0x7f, wy = (top >> 9) & 0x7f;
-    const __m128i leftWeight = _mm_set1_epi16(short(128 - wx)), rightWeight = _mm_set1_epi16(short(wx));
-    const __m128i acrossY = _mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
-    const __m128i lowByte = _mm_set1_epi16(0xff), fade = _mm_set1_epi16(short(colourAlpha));
-    const uint8_t* upperRow = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
-                              size_t(pixman_fixed_to_int(left) + 1);
-    const uint8_t* lowerRow = upperRow + rowLength;
+                                    pixman_fixed_t top, const uint8_t* alpha, int rowLength, uint32_t colour) {
+    const __m256i zero = _mm256_setzero_si256();
+    const uint32_t colourAlpha = colour >> 24;
+    const UnitRow row(left, top, alpha, rowLength, colourAlpha);
     const int start = k;
-    auto eight = [&](const uint8_t* at) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero); };
     // Eight pixels `d` kept by `keep` (255 - the erased alpha of each):
     // each pixel's keep goes into its four channels in the halves' order
     // the unpacks give, pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
@@ -439,59 +457,41 @@ AVX2_TARGET int eraseUnitEightsAvx2(uint32_t* out, int k, int last, int room, pi
         __m128i k0123 = _mm_unpacklo_epi16(keep, keep), k4567 = _mm_unpackhi_epi16(keep, keep);
         __m256i keepLow = _mm256_set_m128i(_mm_unpacklo_epi32(k4567, k4567), _mm_unpacklo_epi32(k0123, k0123));
         __m256i keepHigh = _mm256_set_m128i(_mm_unpackhi_epi32(k4567, k4567), _mm_unpackhi_epi32(k0123, k0123));
-        return _mm256_packus_epi16(pixel::times16Avx2(_mm256_unpacklo_epi8(d, zero8), keepLow),
-                                   pixel::times16Avx2(_mm256_unpackhi_epi8(d, zero8), keepHigh));
+        return _mm256_packus_epi16(pixel::times16Avx2(_mm256_unpacklo_epi8(d, zero), keepLow),
+                                   pixel::times16Avx2(_mm256_unpackhi_epi8(d, zero), keepHigh));
     };
     // Sixteen at a time while they last: the samples in one register.
     {
-        const __m256i leftWeight16 = _mm256_set1_epi16(short(128 - wx)), rightWeight16 = _mm256_set1_epi16(short(wx));
-        const __m256i acrossY16 = _mm256_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
-        const __m256i lowByte16 = _mm256_set1_epi16(0xff), fade16 = _mm256_set1_epi16(short(colourAlpha));
+        const __m256i leftWeight = _mm256_set1_epi16(short(128 - row.wx)), rightWeight = _mm256_set1_epi16(short(row.wx));
+        const __m256i acrossY = _mm256_set1_epi32(int(uint32_t(128 - row.wy) | uint32_t(row.wy) << 16));
+        const __m256i lowByte = _mm256_set1_epi16(0xff), fade = _mm256_set1_epi16(short(colourAlpha));
         for (; last - k >= 16; k += 16) {
             __m256i* at = reinterpret_cast<__m256i*>(out + k);
             const __m256i d0 = _mm256_loadu_si256(at), d1 = _mm256_loadu_si256(at + 1);
             const bool first = !_mm256_testz_si256(d0, d0), second = !_mm256_testz_si256(d1, d1);
             if (!first && !second) continue;
             const int i = k - start;
-            __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(upperRow + i), leftWeight16),
-                                             _mm256_mullo_epi16(sixteenTexels(upperRow + i + 1), rightWeight16));
-            __m256i lower = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(lowerRow + i), leftWeight16),
-                                             _mm256_mullo_epi16(sixteenTexels(lowerRow + i + 1), rightWeight16));
+            __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(row.upper + i), leftWeight),
+                                             _mm256_mullo_epi16(sixteenTexels(row.upper + i + 1), rightWeight));
+            __m256i lower = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(row.lower + i), leftWeight),
+                                             _mm256_mullo_epi16(sixteenTexels(row.lower + i + 1), rightWeight));
             // In-lane unpacks and pack: the samples come out in order.
-            __m256i mLow = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), acrossY16), 14);
-            __m256i mHigh = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), acrossY16), 14);
+            __m256i mLow = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), acrossY), 14);
+            __m256i mHigh = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), acrossY), 14);
             __m256i m = _mm256_packs_epi32(mLow, mHigh);
-            if (colourAlpha != 255) m = pixel::times16Avx2(m, fade16);
-            const __m256i keep = _mm256_xor_si256(m, lowByte16);
+            if (colourAlpha != 255) m = pixel::times16Avx2(m, fade);
+            const __m256i keep = _mm256_xor_si256(m, lowByte);
             if (first) _mm256_storeu_si256(at, erased(d0, _mm256_castsi256_si128(keep)));
             if (second) _mm256_storeu_si256(at + 1, erased(d1, _mm256_extracti128_si256(keep, 1)));
         }
     }
-    for (; k < last; k += 8) {
-        const bool whole = last - k >= 8;
-        const __m256i inside = whole ? _mm256_set1_epi32(-1)
-                                     : _mm256_cmpgt_epi32(_mm256_set1_epi32(last - k),
-                                                          _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const bool loadWhole = whole || room - k >= 8;
-        int* at = reinterpret_cast<int*>(out + k);
-        const __m256i d = loadWhole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
-                                    : _mm256_maskload_epi32(at, inside);
-        // Erased pixels stay erased.
-        if (_mm256_testz_si256(d, d)) continue;
-        const int i = k - start;
-        __m128i upper = _mm_add_epi16(_mm_mullo_epi16(eight(upperRow + i), leftWeight),
-                                      _mm_mullo_epi16(eight(upperRow + i + 1), rightWeight));
-        __m128i lower = _mm_add_epi16(_mm_mullo_epi16(eight(lowerRow + i), leftWeight),
-                                      _mm_mullo_epi16(eight(lowerRow + i + 1), rightWeight));
-        __m128i mLow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(upper, lower), acrossY), 14);
-        __m128i mHigh = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(upper, lower), acrossY), 14);
-        __m128i m = _mm_packs_epi32(mLow, mHigh);
-        if (colourAlpha != 255) m = multiply16(m, fade);
-        const __m256i done = erased(d, _mm_xor_si128(m, lowByte));
-        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), done);
-        else if (loadWhole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(d, done, inside));
-        else _mm256_maskstore_epi32(at, inside, done);
-    }
+    // The last few as drawEight takes them.
+    const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), zero);
+    for (; k < last; k += 8)
+        drawEight<BlendOp::Erase>(out, k, last, room, colour16, [&](__m256i& m) AVX2_TARGET {
+            m = _mm256_cvtepu16_epi32(row.samplesOfEight(k - start));
+            return true;
+        });
     return last;
 }
 
@@ -631,7 +631,7 @@ AVX2_TARGET void drawStraightRowsAvx2(uint32_t* target, int targetWidth, const S
         if constexpr (op == BlendOp::Erase)
             if (du == pixman_fixed_1) {
                 eraseUnitEightsAvx2(out, k, last, room, r.left0 + k * du, top0, plane.alpha.data(), plane.width + 2,
-                                    colour >> 24);
+                                    colour);
                 continue;
             }
         drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
