@@ -40,13 +40,17 @@ struct RowStart {
 // A mask's alpha, one byte a texel, with a border all round (clear, or its
 // edge texels again when its edges extend), so the four texels around any
 // sample that can touch the picture are read without a test each.
+constexpr size_t kAlphaSlack = 16;
+
 struct AlphaPlane {
     uint64_t serial = 0, version = 0;
     int textureWidth = 0, textureHeight = 0;
     PixelBox part;
     Edges edges = Edges::Clear;
     int width = 0, height = 0;  // the part's
-    std::vector<uint8_t> alpha;  // (width + 2) x (height + 2)
+    // (width + 2) x (height + 2), and kAlphaSlack clear bytes past the end
+    // for the eight-byte loads of a row's last few samples.
+    std::vector<uint8_t> alpha;
     // The four texels a sample reads, one byte each in one word (top-left,
     // top-right, bottom-left, bottom-right), for every top-left texel of
     // the plane a sample that touches the picture can have: one load a
@@ -72,7 +76,7 @@ const AlphaPlane& alphaPlaneOf(const Texture& mask, const PixelBox& part, Edges 
     AlphaPlane plane{mask.serial(), mask.version(), mask.width(), mask.height(), part, edges,
                      part.width(),  part.height(),  {},           {}, {}, {}};
     const int rowLength = plane.width + 2;
-    plane.alpha.assign(size_t(rowLength) * size_t(plane.height + 2), 0);
+    plane.alpha.assign(size_t(rowLength) * size_t(plane.height + 2) + kAlphaSlack, 0);
     const uint32_t* texels = mask.pixels();
     for (int y = -1; y <= plane.height; ++y)
         for (int x = -1; x <= plane.width; ++x) {
@@ -264,39 +268,65 @@ int drawFours(uint32_t* out, int k, int last, pixman_fixed_t left, pixman_fixed_
     return k;
 }
 
-// An erase one texel a pixel along a row and none across it (a brush
-// stamp at scale 1): every sample of the row has the same weights and the
-// texels under it are side by side, so eight pixels take two rows of eight
-// bytes each. The row loop's sums and rounding; returns where it stopped,
+// A row of an erase one texel a pixel along it and none across it (a
+// brush stamp at scale 1): every sample of the row has the same weights and
+// the texels under it are side by side, two rows of bytes from the plane.
+struct UnitRow {
+    int wx, wy;
+    const uint8_t* upper;  // the texels under the row's first sample
+    const uint8_t* lower;
+    __m128i leftWeight, rightWeight, acrossY, fade;
+    uint32_t colourAlpha;
+
+    UnitRow(pixman_fixed_t left, pixman_fixed_t top, const uint8_t* alpha, int rowLength, uint32_t colourAlpha)
+        : wx((left >> 9) & 0x7f),
+          wy((top >> 9) & 0x7f),
+          upper(alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
+                size_t(pixman_fixed_to_int(left) + 1)),
+          lower(upper + rowLength),
+          leftWeight(_mm_set1_epi16(short(128 - wx))),
+          rightWeight(_mm_set1_epi16(short(wx))),
+          acrossY(_mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16))),
+          fade(_mm_set1_epi16(short(colourAlpha))),
+          colourAlpha(colourAlpha) {}
+
+    // The eight samples from sample i, one 16-bit lane each: the row
+    // loop's sums and rounding.
+    __m128i samplesOfEight(int i) const {
+        const __m128i zero = _mm_setzero_si128();
+        auto eight = [&](const uint8_t* at) {
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+        };
+        __m128i up = _mm_add_epi16(_mm_mullo_epi16(eight(upper + i), leftWeight),
+                                   _mm_mullo_epi16(eight(upper + i + 1), rightWeight));
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(eight(lower + i), leftWeight),
+                                    _mm_mullo_epi16(eight(lower + i + 1), rightWeight));
+        __m128i mLow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(up, low), acrossY), 14);
+        __m128i mHigh = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(up, low), acrossY), 14);
+        return _mm_packs_epi32(mLow, mHigh);
+    }
+    // 255 less the erased alpha of each of them, faded.
+    __m128i keepOfEight(int i) const {
+        __m128i m = samplesOfEight(i);
+        if (colourAlpha != 255) m = multiply16(m, fade);
+        return _mm_xor_si128(m, _mm_set1_epi16(0xff));
+    }
+};
+
+// The unit-scale erase, eight pixels at a time; returns where it stopped,
 // with `left` advanced to match.
 int eraseUnitEights(uint32_t* out, int k, int last, pixman_fixed_t& left, pixman_fixed_t top, const uint8_t* alpha,
                     int rowLength, uint32_t colourAlpha) {
     if (last - k < 8) return k;
     const __m128i zero = _mm_setzero_si128();
-    const int wx = (left >> 9) & 0x7f, wy = (top >> 9) & 0x7f;
-    const __m128i leftWeight = _mm_set1_epi16(short(128 - wx)), rightWeight = _mm_set1_epi16(short(wx));
-    const __m128i acrossY = _mm_set1_epi32(int(uint32_t(128 - wy) | uint32_t(wy) << 16));
-    const __m128i lowByte = _mm_set1_epi16(0xff), fade = _mm_set1_epi16(short(colourAlpha));
-    const uint8_t* upperRow = alpha + size_t(pixman_fixed_to_int(top) + 1) * size_t(rowLength) +
-                              size_t(pixman_fixed_to_int(left) + 1);
-    const uint8_t* lowerRow = upperRow + rowLength;
+    const UnitRow row(left, top, alpha, rowLength, colourAlpha);
     const int start = k;
-    auto eight = [&](const uint8_t* at) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero); };
     for (; last - k >= 8; k += 8) {
         __m128i* at = reinterpret_cast<__m128i*>(out + k);
         __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(at + 1);
         // Erased pixels stay erased.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(d0, d1), zero)) == 0xffff) continue;
-        const int i = k - start;
-        __m128i upper = _mm_add_epi16(_mm_mullo_epi16(eight(upperRow + i), leftWeight),
-                                      _mm_mullo_epi16(eight(upperRow + i + 1), rightWeight));
-        __m128i lower = _mm_add_epi16(_mm_mullo_epi16(eight(lowerRow + i), leftWeight),
-                                      _mm_mullo_epi16(eight(lowerRow + i + 1), rightWeight));
-        __m128i mLow = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(upper, lower), acrossY), 14);
-        __m128i mHigh = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(upper, lower), acrossY), 14);
-        __m128i m = _mm_packs_epi32(mLow, mHigh);
-        if (colourAlpha != 255) m = multiply16(m, fade);
-        __m128i keep = _mm_xor_si128(m, lowByte);  // 255 - the erased alpha
+        __m128i keep = row.keepOfEight(k - start);
         __m128i k01 = _mm_unpacklo_epi16(keep, keep), k23 = _mm_unpackhi_epi16(keep, keep);
         __m128i p0 = multiply16(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi32(k01, k01));
         __m128i p1 = multiply16(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi32(k01, k01));
@@ -400,6 +430,66 @@ AVX2_TARGET inline int drawEightsAcross(uint32_t* out, int k, int last, int room
             if (!loadQuads(quadRow, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + k)), near))
                 return false;
             m = sampleEight(near, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(across + k)), acrossY);
+            return true;
+        });
+    return last;
+}
+
+// Sixteen texels of a row, one 16-bit lane each.
+AVX2_TARGET inline __m256i sixteenTexels(const uint8_t* at) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// The unit-scale erase with AVX2, sixteen samples a register and eight
+// pixels in each, to the end of the row: its last few pixels as drawEight
+// takes them, their texels read past the row's last sample (the plane's
+// slack at its end) and never used.
+AVX2_TARGET int eraseUnitEightsAvx2(uint32_t* out, int k, int last, int room, pixman_fixed_t left,
+                                    pixman_fixed_t top, const uint8_t* alpha, int rowLength, uint32_t colour) {
+    const __m256i zero = _mm256_setzero_si256();
+    const uint32_t colourAlpha = colour >> 24;
+    const UnitRow row(left, top, alpha, rowLength, colourAlpha);
+    const int start = k;
+    // Eight pixels `d` kept by `keep` (255 - the erased alpha of each):
+    // each pixel's keep goes into its four channels in the halves' order
+    // the unpacks give, pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    auto erased = [&](__m256i d, __m128i keep) AVX2_TARGET {
+        __m128i k0123 = _mm_unpacklo_epi16(keep, keep), k4567 = _mm_unpackhi_epi16(keep, keep);
+        __m256i keepLow = _mm256_set_m128i(_mm_unpacklo_epi32(k4567, k4567), _mm_unpacklo_epi32(k0123, k0123));
+        __m256i keepHigh = _mm256_set_m128i(_mm_unpackhi_epi32(k4567, k4567), _mm_unpackhi_epi32(k0123, k0123));
+        return _mm256_packus_epi16(pixel::times16Avx2(_mm256_unpacklo_epi8(d, zero), keepLow),
+                                   pixel::times16Avx2(_mm256_unpackhi_epi8(d, zero), keepHigh));
+    };
+    // Sixteen at a time while they last: the samples in one register.
+    {
+        const __m256i leftWeight = _mm256_set1_epi16(short(128 - row.wx)), rightWeight = _mm256_set1_epi16(short(row.wx));
+        const __m256i acrossY = _mm256_set1_epi32(int(uint32_t(128 - row.wy) | uint32_t(row.wy) << 16));
+        const __m256i lowByte = _mm256_set1_epi16(0xff), fade = _mm256_set1_epi16(short(colourAlpha));
+        for (; last - k >= 16; k += 16) {
+            __m256i* at = reinterpret_cast<__m256i*>(out + k);
+            const __m256i d0 = _mm256_loadu_si256(at), d1 = _mm256_loadu_si256(at + 1);
+            const bool first = !_mm256_testz_si256(d0, d0), second = !_mm256_testz_si256(d1, d1);
+            if (!first && !second) continue;
+            const int i = k - start;
+            __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(row.upper + i), leftWeight),
+                                             _mm256_mullo_epi16(sixteenTexels(row.upper + i + 1), rightWeight));
+            __m256i lower = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(row.lower + i), leftWeight),
+                                             _mm256_mullo_epi16(sixteenTexels(row.lower + i + 1), rightWeight));
+            // In-lane unpacks and pack: the samples come out in order.
+            __m256i mLow = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), acrossY), 14);
+            __m256i mHigh = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), acrossY), 14);
+            __m256i m = _mm256_packs_epi32(mLow, mHigh);
+            if (colourAlpha != 255) m = pixel::times16Avx2(m, fade);
+            const __m256i keep = _mm256_xor_si256(m, lowByte);
+            if (first) _mm256_storeu_si256(at, erased(d0, _mm256_castsi256_si128(keep)));
+            if (second) _mm256_storeu_si256(at + 1, erased(d1, _mm256_extracti128_si256(keep, 1)));
+        }
+    }
+    // The last few as drawEight takes them.
+    const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), zero);
+    for (; k < last; k += 8)
+        drawEight<BlendOp::Erase>(out, k, last, room, colour16, [&](__m256i& m) AVX2_TARGET {
+            m = _mm256_cvtepu16_epi32(row.samplesOfEight(k - start));
             return true;
         });
     return last;
@@ -540,8 +630,9 @@ AVX2_TARGET void drawStraightRowsAvx2(uint32_t* target, int targetWidth, const S
         const uint32_t* quadRow = shownPart(table, plane, top0, du, k, last);
         if constexpr (op == BlendOp::Erase)
             if (du == pixman_fixed_1) {
-                pixman_fixed_t left = r.left0 + k * du;
-                k = eraseUnitEights(out, k, last, left, top0, plane.alpha.data(), plane.width + 2, colour >> 24);
+                eraseUnitEightsAvx2(out, k, last, room, r.left0 + k * du, top0, plane.alpha.data(), plane.width + 2,
+                                    colour);
+                continue;
             }
         drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
     }

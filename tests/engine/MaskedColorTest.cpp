@@ -187,16 +187,50 @@ TEST(MaskedColor, SamePixelsAsPixmansGeneralPath) {
 // only its alpha: held against pixman erasing with the picture itself,
 // edges padded, over scaled, flipped and fractionally placed parts of a
 // larger picture, at full and partial opacity, whole and within damage.
-TEST(MaskedColor, ErasesAsPixmanDoesThroughAPaddedPicture) {
-    std::mt19937 rng(1919);
+// An erase's trials: pictures up to `largestSide` texels a side, at unit
+// scale every `unitEvery` calls (else squeezed or magnified), over a
+// kW x kH target whose erased stretches start anywhere or, `brushLike`,
+// on eight-pixel boundaries (the fast paths skip erased pixels eight or
+// sixteen at a time), half the pictures then clear outside their disc (rows
+// cut to the texels that are not clear, as a brush's are).
+struct EraseTrials {
+    unsigned seed;
+    int trials, largestSide, unitEvery, kW, kH;
+    bool brushLike;
+};
+
+void PrintTo(const EraseTrials& t, std::ostream* os) { *os << "seed " << t.seed; }
+
+class ErasesAsPixmanDoes : public testing::TestWithParam<EraseTrials> {};
+
+// The first: every kind of placement; the second: stamps of any width up
+// to a brush's and past it at unit scale (sixteen samples at a time, the
+// rows' last few pixels, rows that end at the target's edge).
+INSTANTIATE_TEST_SUITE_P(MaskedColor, ErasesAsPixmanDoes,
+                         testing::Values(EraseTrials{1919, 600, 30, 4, 56, 48, false},
+                                         EraseTrials{2027, 400, 72, 1, 96, 80, true}),
+                         [](const testing::TestParamInfo<EraseTrials>& info) {
+                             return std::string(info.param.brushLike ? "Stamps" : "AnyPlacement");
+                         });
+
+TEST_P(ErasesAsPixmanDoes, ThroughAPaddedPicture) {
+    const EraseTrials& config = GetParam();
+    std::mt19937 rng(config.seed);
     auto unit = [&rng] { return std::uniform_real_distribution<double>(0, 1)(rng); };
-    constexpr int kW = 56, kH = 48;
+    const int kW = config.kW, kH = config.kH;
     int drawn = 0;
-    constexpr int kTrials = 600;
+    const int kTrials = config.trials;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
-        auto texture = make<Texture>(1 + int(rng() % 30), 1 + int(rng() % 30));
+        auto texture = make<Texture>(1 + int(rng() % unsigned(config.largestSide)),
+                                     1 + int(rng() % unsigned(config.largestSide)));
         for (int i = 0; i < texture->width() * texture->height(); ++i) texture->pixels()[i] = randomPremultiplied(rng);
+        if (config.brushLike && trial % 2 == 1)
+            for (int y = 0; y < texture->height(); ++y)
+                for (int x = 0; x < texture->width(); ++x) {
+                    const double u = (x + 0.5) / texture->width() - 0.5, v = (y + 0.5) / texture->height() - 0.5;
+                    if (u * u + v * v > 0.25) texture->pixels()[size_t(y) * size_t(texture->width()) + size_t(x)] = 0;
+                }
         // Every third call the whole picture, else a part of it.
         PixelBox part{0, 0, texture->width(), texture->height()};
         if (trial % 3 != 0) {
@@ -208,11 +242,11 @@ TEST(MaskedColor, ErasesAsPixmanDoesThroughAPaddedPicture) {
         // Unit scale at a fractional offset (a stamp) every fourth call, else
         // squeezed or magnified, flipped on either axis.
         double sx = 1, sy = 1;
-        if (trial % 4 != 0) {
+        if (trial % config.unitEvery != 0) {
             sx = (0.3 + unit() * 2.7) * (rng() % 4 == 0 ? -1 : 1);
             sy = (0.3 + unit() * 2.7) * (rng() % 4 == 0 ? -1 : 1);
         }
-        double ox = unit() * 40 - 8, oy = unit() * 36 - 8;
+        double ox = unit() * (kW - 16) - 8, oy = unit() * (kH - 12) - 8;
         // The pixels drawn: the picture's bounds to the nearest edges, cut
         // to the target, as the canvas places a picture with hard edges.
         double xa = ox, xb = ox + sx * part.width(), ya = oy, yb = oy + sy * part.height();
@@ -238,9 +272,10 @@ TEST(MaskedColor, ErasesAsPixmanDoesThroughAPaddedPicture) {
         std::vector<uint32_t> before(kW * kH), expected, actual;
         for (uint32_t& p : before) p = randomPremultiplied(rng);
         if (trial % 2 == 0) {
-            int ex = int(rng() % kW), ey = int(rng() % kH);
+            int ex = int(rng() % unsigned(kW)), ey = int(rng() % unsigned(kH));
+            if (config.brushLike) ex -= ex % 8;
             for (int y = ey; y < std::min(kH, ey + 1 + int(rng() % 30)); ++y)
-                for (int x = ex; x < std::min(kW, ex + 1 + int(rng() % 40)); ++x) before[size_t(y) * kW + size_t(x)] = 0;
+                for (int x = ex; x < std::min(kW, ex + 1 + int(rng() % 40)); ++x) before[size_t(y) * size_t(kW) + size_t(x)] = 0;
         }
         expected = before;
         actual = before;
