@@ -608,15 +608,22 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     if (!boxes.empty()) redrawBackdrop(calls, count, boxes);
 }
 
-size_t SoftwareRenderer::changingLayer(const std::vector<DrawOp>& calls, size_t settled) {
+size_t SoftwareRenderer::changingLayer(const std::vector<DrawOp>& calls, size_t settled, const Matching& m) {
+    // A picture drawn into here and there (a scratch texture under a
+    // closing popup) keeps changing without moving: the layer sliding or
+    // fading above it is the one to keep the calls under, with it among
+    // them, changed only where it was drawn into.
     const double frame = double(frame_->width()) * frame_->height();
+    size_t drawnInto = 0;
     for (size_t i = settled + 1; i < calls.size(); ++i) {
         const PixelBox& b = calls[i].box;
         if (double(b.width()) * b.height() < kLayerShare * frame) continue;
         auto h = owners_.find(calls[i].owner);
-        if (h != owners_.end() && h->second.changingUntil > frameIndex_) return i;
+        if (h == owners_.end() || h->second.changingUntil <= frameIndex_) continue;
+        if (!m.kept[i] || !m.newerPixels[i]) return i;
+        if (drawnInto == 0) drawnInto = i;
     }
-    return 0;
+    return drawnInto;
 }
 
 void SoftwareRenderer::trackUnderlay(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
@@ -758,7 +765,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         // its fresh pixels' page faults would cost that frame a dozen copies.
         if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, scale);
         updateBackdrop(calls, m ? &*m : nullptr, settled, hiddenBy);
-        trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled) : 0);
+        trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled, *m) : 0);
 
         bool whole = !m;
         std::vector<PixelBox> boxes;
