@@ -114,8 +114,10 @@ private:
     bool underlayPays(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
                       bool whole) const;
     // Brings the underlay up to date where `boxes` need it: the backdrop
-    // there and the calls from `settled` up to its own.
-    void refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes);
+    // there and the calls from `settled` up to its own, but for the tiles
+    // one of those hides all of (`hiddenBy`, as for the frame).
+    void refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
+                         const std::vector<int>& hiddenBy);
     void drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls);
     void check(Scene* scene);
 
