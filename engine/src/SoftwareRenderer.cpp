@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -227,14 +228,15 @@ public:
     // Marks the tiles of `boxes` (whole tiles) but those that a call from
     // `from` on hides all of: a copy from the backdrop there is drawn over.
     // Returns whether any tile of them was left unmarked.
-    bool markUnhidden(const std::vector<PixelBox>& boxes, const std::vector<int>& hiddenBy, int from) {
+    bool markUnhidden(const std::vector<PixelBox>& boxes, const std::vector<int>& hiddenBy, int from,
+                      int below = std::numeric_limits<int>::max()) {
         bool skipped = false;
         for (const PixelBox& b : boxes) {
             auto [x0, y0, x1, y1] = tilesTouched(b);
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
                     size_t t = size_t(y) * size_t(columns_) + size_t(x);
-                    if (hiddenBy[t] >= from) {
+                    if (hiddenBy[t] >= from && hiddenBy[t] < below) {
                         skipped = true;
                         continue;
                     }
@@ -608,15 +610,22 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
     if (!boxes.empty()) redrawBackdrop(calls, count, boxes);
 }
 
-size_t SoftwareRenderer::changingLayer(const std::vector<DrawOp>& calls, size_t settled) {
+size_t SoftwareRenderer::changingLayer(const std::vector<DrawOp>& calls, size_t settled, const Matching& m) {
+    // A picture drawn into here and there (a scratch texture under a
+    // closing popup) keeps changing without moving: the layer sliding or
+    // fading above it is the one to keep the calls under, with it among
+    // them, changed only where it was drawn into.
     const double frame = double(frame_->width()) * frame_->height();
+    size_t drawnInto = 0;
     for (size_t i = settled + 1; i < calls.size(); ++i) {
         const PixelBox& b = calls[i].box;
         if (double(b.width()) * b.height() < kLayerShare * frame) continue;
         auto h = owners_.find(calls[i].owner);
-        if (h != owners_.end() && h->second.changingUntil > frameIndex_) return i;
+        if (h == owners_.end() || h->second.changingUntil <= frameIndex_) continue;
+        if (!m.kept[i] || !m.newerPixels[i]) return i;
+        if (drawnInto == 0) drawnInto = i;
     }
-    return 0;
+    return drawnInto;
 }
 
 void SoftwareRenderer::trackUnderlay(const std::vector<DrawOp>& calls, const Matching* m, size_t count) {
@@ -676,20 +685,30 @@ bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t set
     return saved > cost;
 }
 
-void SoftwareRenderer::refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes) {
+void SoftwareRenderer::refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
+                                       const std::vector<int>& hiddenBy) {
     const std::vector<PixelBox> refresh = staleParts(underlayStale_, boxes);
     if (refresh.empty()) return;
     const PixelBox all{0, 0, frame_->width(), frame_->height()};
     const bool whole = refresh.size() == 1 && refresh.front() == all;
     for (const PixelBox& b : refresh) backdropRedrawn_ += long(b.width()) * b.height();
+    // Tiles that one of its own calls hides all of (the set's floor under a
+    // popup) take nothing from the backdrop, nor from the calls under that
+    // one: it is drawn over them here.
+    TileMask shown(frame_->width(), frame_->height());
+    bool unused = false;
+    const std::vector<PixelBox> under = shown.markUnhidden(refresh, hiddenBy, int(settled), int(underlayCalls_))
+                                            ? shown.boxes(unused, 2)
+                                            : refresh;
     if (settled > 0) {
-        refreshBackdrop(calls, settled, refresh);
-        underlay_->copyFrom(*backdrop_, refresh);
+        refreshBackdrop(calls, settled, under);
+        underlay_->copyFrom(*backdrop_, under);
     } else if (calls.empty() || !coversOpaquely(calls.front(), all)) {
-        for (const PixelBox& b : refresh) underlay_->fill(b, kBackground);
+        for (const PixelBox& b : under) underlay_->fill(b, kBackground);
     }
     if (!whole) underlay_->limitTo(&refresh);
-    for (size_t i = settled; i < underlayCalls_; ++i) underlay_->replay(calls[i]);
+    for (size_t i = settled; i < underlayCalls_; ++i)
+        if (!shown.drawnOver(calls[i].box, int(i), hiddenBy, int(underlayCalls_))) underlay_->replay(calls[i]);
     underlay_->limitTo(nullptr);
     markUpToDate(underlayStale_, refresh);
 }
@@ -758,7 +777,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         // its fresh pixels' page faults would cost that frame a dozen copies.
         if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, scale);
         updateBackdrop(calls, m ? &*m : nullptr, settled, hiddenBy);
-        trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled) : 0);
+        trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled, *m) : 0);
 
         bool whole = !m;
         std::vector<PixelBox> boxes;
@@ -795,7 +814,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             if (underlayCalls_ > 0 && underlayPays(calls, settled, boxes, whole)) {
                 // Every damaged tile: a call that hides one may lie inside
                 // the underlay, and only the calls above it are drawn.
-                refreshUnderlay(calls, settled, boxes);
+                refreshUnderlay(calls, settled, boxes, hiddenBy);
                 frame_->copyFrom(*underlay_, boxes);
                 first = underlayDrawn_ = underlayCalls_;
             } else if (settled > 0) {

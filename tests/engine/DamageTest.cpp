@@ -628,6 +628,103 @@ TEST_F(DamageTest, ChangingFrameLayerIsDrawnOverTheUnderlay) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A popup's dimming layer fading out over a frame-sized scratch texture
+// drawn into every frame (a tool picked in the popup, used as it closes):
+// the fading layer, not the texture, is the layer whose calls under it are
+// kept, so the texture is drawn from the underlay, again only where it was
+// drawn into. Once the layer has gone the texture is the layer again, and
+// every frame equals a whole redraw.
+TEST_F(DamageTest, FadingLayerOverADrawnIntoTextureKeepsTheTextureInTheUnderlay) {
+    auto scene = sceneWithBackground();
+    auto sparkle = spriteAt(ramp(6, 6, 250), 20, 20);
+    scene->addChild(sparkle, 1);
+    // The look photographed into it, all over.
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    rt->begin();
+    rt->visit(spriteAt(ramp(kW, kH, 40), kW / 2.0f, kH / 2.0f));
+    rt->end();
+    scene->addChild(rt, 2);
+    auto veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
+    scene->addChild(veil, 3);
+    auto popup = spriteAt(ramp(100, 70, 10), kW / 2.0f, kH / 2.0f);
+    scene->addChild(popup, 4);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    size_t underVeil = 0, afterVeil = 0;
+    long mostRedrawnUnder = 0;
+    for (int i = 0; i < 80; ++i) {
+        sparkle->setPosition(20.0f + 0.7f * float(i % 60), 20.0f + 0.4f * float(i % 60));
+        auto brush = spriteAt(ramp(6, 6, 200), 30.0f + 1.3f * float(i), 70.0f - 0.5f * float(i));
+        rt->begin();
+        rt->visit(brush);
+        rt->end();
+        if (i < 40) {
+            veil->setOpacity(uint8_t(200 - 4 * i));
+            veil->setPosition(kW / 2.0f, kH / 2.0f - 0.37f * float(i));
+            popup->setPosition(kW / 2.0f, kH / 2.0f - 0.61f * float(i));
+        }
+        if (i == 40) {
+            veil->setVisible(false);
+            popup->setVisible(false);
+        }
+        frames(1);
+        renderer.drawFrame(scene);
+        if (i > 5 && i < 40) {
+            underVeil = std::max(underVeil, renderer.lastUnderlayCalls());
+            mostRedrawnUnder = std::max(mostRedrawnUnder, renderer.lastBackdropRedrawnPixels());
+        }
+        if (i > 45) afterVeil = std::max(afterVeil, renderer.lastUnderlayCalls());
+    }
+    EXPECT_EQ(underVeil, 3u) << "the background, the sparkle and the texture";
+    EXPECT_LT(mostRedrawnUnder, long(kW) * kH / 4) << "only around the sparkle and the stroke";
+    EXPECT_LE(afterVeil, 2u) << "the texture is the layer again, if any";
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
+// Under a fading layer, an opaque floor among the underlay's calls: where
+// it hides whole tiles the underlay takes nothing from the backdrop nor
+// from the calls under the floor. Every frame equals a whole redraw while
+// a frame-sized picture leaves the backdrop (out of date all over) and the
+// floor goes, comes back and moves.
+TEST_F(DamageTest, UnderlayTakesNothingFromTheBackdropUnderItsOwnOpaqueCall) {
+    auto scene = sceneWithBackground();
+    auto dot = spriteAt(ramp(10, 10, 30), 30, 30);
+    scene->addChild(dot, 0);
+    auto drape = spriteAt(ramp(kW, kH, 180), kW / 2.0f, kH / 2.0f);
+    scene->addChild(drape, 1);
+    auto sparkle = spriteAt(ramp(6, 6, 250), 20, 100);
+    scene->addChild(sparkle, 1);
+    // The bottom four fifths of the frame, on whole tiles.
+    auto floor = spriteAt(filePicture(kW, 96, 70), kW / 2.0f, 48);
+    scene->addChild(floor, 2);
+    auto veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
+    scene->addChild(veil, 3);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    int fromUnderlay = 0;
+    for (int i = 0; i < 70; ++i) {
+        sparkle->setPosition(20.0f + 0.7f * float(i % 60), 100.0f - 0.3f * float(i % 60));
+        veil->setOpacity(uint8_t(60 + 2 * i));
+        veil->setPosition(kW / 2.0f, kH / 2.0f - 0.37f * float(i));
+        // Two steps of the dot under the drape: the drape leaves the
+        // backdrop for a while, which is then out of date all over.
+        if (i == 20 || i == 21) dot->setPosition(30.0f + float(i - 19), 30);
+        if (i == 40) floor->setVisible(false);
+        if (i == 50) floor->setVisible(true);
+        if (i >= 60) floor->setPosition(kW / 2.0f, 48.0f + float(i - 60));
+        frames(1);
+        renderer.drawFrame(scene);
+        if (renderer.lastUnderlayCalls() == 5) ++fromUnderlay;
+    }
+    EXPECT_GE(fromUnderlay, 40) << "all but the floor's own frames";
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // The same, with the director's scale of a frame twice the design size.
 TEST_F(DamageTest, ScaledFrameEqualsAWholeRedraw) {
     director().setDesignResolutionSize(kW / 2.0f, kH / 2.0f, ResolutionPolicy::FixedWidth);

@@ -102,8 +102,9 @@ private:
     void markStale(const PixelBox& b);
     void markStale(const PixelBox& b, std::vector<uint8_t>& stale);
     // The first call above the backdrop's `settled` ones that is a layer
-    // over most of the frame and keeps changing; 0 when there is none.
-    size_t changingLayer(const std::vector<DrawOp>& calls, size_t settled);
+    // over most of the frame and keeps changing, moved or faded rather than
+    // drawn into if there is one; 0 when there is none.
+    size_t changingLayer(const std::vector<DrawOp>& calls, size_t settled, const Matching& m);
     // Notes where the underlay's calls, now the first `count` (0: none),
     // differ from those it holds.
     void trackUnderlay(const std::vector<DrawOp>& calls, const Matching* m, size_t count);
@@ -113,8 +114,10 @@ private:
     bool underlayPays(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
                       bool whole) const;
     // Brings the underlay up to date where `boxes` need it: the backdrop
-    // there and the calls from `settled` up to its own.
-    void refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes);
+    // there and the calls from `settled` up to its own, but for the tiles
+    // one of those hides all of (`hiddenBy`, as for the frame).
+    void refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
+                         const std::vector<int>& hiddenBy);
     void drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls);
     void check(Scene* scene);
 
