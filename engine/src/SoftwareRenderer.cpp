@@ -431,12 +431,12 @@ size_t SoftwareRenderer::settledCalls(const std::vector<DrawOp>& calls, const Ma
 
 void SoftwareRenderer::markStale(const PixelBox& b) { markStale(b, staleTiles_); }
 
-void SoftwareRenderer::markStale(const PixelBox& b, std::vector<uint8_t>& stale) {
+void SoftwareRenderer::markStale(const PixelBox& b, std::vector<uint8_t>& stale, uint8_t mark) {
     const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
     const int x0 = std::max(b.x0, 0) / kTile, y0 = std::max(b.y0, 0) / kTile;
     const int x1 = (std::min(b.x1, w) + kTile - 1) / kTile, y1 = (std::min(b.y1, h) + kTile - 1) / kTile;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) stale[size_t(y) * size_t(columns) + size_t(x)] = 1;
+        for (int x = x0; x < x1; ++x) stale[size_t(y) * size_t(columns) + size_t(x)] |= mark;
 }
 
 void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes) {
@@ -574,8 +574,17 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
                 onBackdrop.mark(lastCalls_[j].box);
         }
     const double frame = double(w) * h;
-    // More than a frame's worth (a new scene): drawn again with all under it.
-    if (onTopArea > frame) {
+    // More than a frame's worth (a new scene), and more than drawing the
+    // backdrop's calls again: drawn again with all under it. A frame-sized
+    // scratch picture photographed over a figure is drawn on top.
+    double allArea = 0;
+    if (onTopArea > frame)
+        for (size_t i = 0; i < count; ++i) {
+            const PixelBox& b = calls[i].box;
+            allArea += double(std::max(0, std::min(b.x1, w) - std::max(b.x0, 0))) *
+                       std::max(0, std::min(b.y1, h) - std::max(b.y0, 0));
+        }
+    if (onTopArea > frame && onTopArea >= allArea) {
         for (size_t i : onTop) onBackdrop.mark(calls[i].box);
         onTop.clear();
         onTopArea = 0;
@@ -642,18 +651,32 @@ void SoftwareRenderer::trackUnderlay(const std::vector<DrawOp>& calls, const Mat
     // calls over it: they may go). Made afresh, it is out of date all over,
     // but changes as much as the calls under the layer did.
     const size_t held = fresh ? count : underlayCalls_;
+    // Each change is also told by whether its node keeps changing: a call
+    // that joins once (a scratch picture photographed under a closing popup)
+    // changes the underlay now, not in the frames to come.
+    const OwnerHistory* history = nullptr;
+    uintptr_t historyOf = 0;
+    auto mark = [&](const PixelBox& b, uintptr_t owner) {
+        if (!history || owner != historyOf) {
+            auto found = owners_.find(owner);
+            history = found == owners_.end() ? nullptr : &found->second;
+            historyOf = owner;
+        }
+        const bool keepsChanging = history && history->changingUntil > frameIndex_;
+        markStale(b, underlayChanged_, keepsChanging ? kChangedAgain : kChanged);
+    };
     underlayChanged_.assign(tiles, 0);
     for (size_t i = 0; i < count; ++i) {
-        if (!m->kept[i] || size_t(m->matched[i]) >= held) markStale(calls[i].box, underlayChanged_);
+        if (!m->kept[i] || size_t(m->matched[i]) >= held) mark(calls[i].box, calls[i].owner);
         else if (m->newerPixels[i])
-            markStale(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)),
-                      underlayChanged_);
+            mark(frame_->pixelsFor(calls[i], calls[i].texture->changedSince(lastCalls_[size_t(m->matched[i])].textureVersion)),
+                 calls[i].owner);
     }
     for (size_t j = 0; j < std::min(held, lastCalls_.size()); ++j)
-        if (!m->lastKept[j] || size_t(m->now[j]) >= count) markStale(lastCalls_[j].box, underlayChanged_);
+        if (!m->lastKept[j] || size_t(m->now[j]) >= count) mark(lastCalls_[j].box, lastCalls_[j].owner);
     if (fresh) underlayStale_.assign(tiles, 1);
     else
-        for (size_t t = 0; t < tiles; ++t) underlayStale_[t] |= underlayChanged_[t];
+        for (size_t t = 0; t < tiles; ++t) underlayStale_[t] |= underlayChanged_[t] & kChanged;
     underlayCalls_ = count;
 }
 
@@ -663,8 +686,10 @@ bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t set
     // the damage needs them and they stayed as they were; it costs drawing
     // them again, and copying the backdrop, where they changed (counted at
     // a drawing each: most of what changes there is particles, drawn cut
-    // to the changed tiles). Weighed by the tiles of this frame's changes,
-    // as the layer goes on changing over them.
+    // to the changed tiles). Weighed by the tiles of this frame's changes
+    // by nodes that keep changing, as the layer goes on changing over them:
+    // a change made once (a call joining) is drawn into it once, in place of
+    // into the frame, and leaves the frames after it free.
     const int columns = (frame_->width() + kTile - 1) / kTile, rows = (frame_->height() + kTile - 1) / kTile;
     std::vector<uint8_t> damaged(underlayChanged_.size(), whole ? 1 : 0);
     if (!whole)
@@ -673,13 +698,13 @@ bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t set
                 std::fill(damaged.begin() + y * columns + b.x0 / kTile, damaged.begin() + y * columns + (b.x1 + kTile - 1) / kTile,
                           uint8_t(1));
     long cost = 0, saved = 0;
-    for (size_t t = 0; t < damaged.size(); ++t) cost += damaged[t] & underlayChanged_[t];
+    for (size_t t = 0; t < damaged.size(); ++t) cost += damaged[t] & (underlayChanged_[t] >> 1);
     for (size_t i = settled; i < underlayCalls_ && saved <= cost; ++i) {
         const PixelBox& b = calls[i].box;
         for (int y = std::max(b.y0, 0) / kTile; y < std::min((b.y1 + kTile - 1) / kTile, rows); ++y)
             for (int x = std::max(b.x0, 0) / kTile; x < std::min((b.x1 + kTile - 1) / kTile, columns); ++x) {
                 const size_t t = size_t(y) * size_t(columns) + size_t(x);
-                saved += damaged[t] & uint8_t(1 - underlayChanged_[t]);
+                saved += damaged[t] & uint8_t(1 - (underlayChanged_[t] >> 1));
             }
     }
     return saved > cost;

@@ -684,6 +684,67 @@ TEST_F(DamageTest, FadingLayerOverADrawnIntoTextureKeepsTheTextureInTheUnderlay)
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A tool picked in a closing popup: the look is photographed into a
+// frame-sized scratch texture (with a second picture shown at once, more
+// than a frame's worth between them) under the popup's sliding dimming
+// layer, and drawn into from the next frame on. The photograph joins the
+// backdrop for one frame and leaves it again; the underlay takes it in the
+// frame it is made, so the frame after is drawn from the underlay brought up
+// to date only around the stroke and the sparkle, not all over again. Every
+// frame equals a whole redraw.
+TEST_F(DamageTest, ScratchPhotographedUnderAClosingPopupIsNotDrawnAgainWhole) {
+    auto scene = Scene::create();
+    scene->addChild(spriteAt(filePicture(kW, kH, 40), kW / 2.0f, kH / 2.0f), -10);
+    scene->addChild(spriteAt(ramp(60, 40, 90), 80, 60), 1);
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    scene->addChild(rt, 2);
+    auto closedEyes = spriteAt(ramp(40, 20, 150), 80, 50);
+    closedEyes->setVisible(false);
+    scene->addChild(closedEyes, 2);
+    auto sparkle = spriteAt(ramp(6, 6, 250), 20, 20);
+    scene->addChild(sparkle, 3);
+    // Still layers between the scratch texture and the dimming layer (a
+    // tool panel).
+    scene->addChild(spriteAt(ramp(kW, 32, 60), kW / 2.0f, 16), 3);
+    auto veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
+    scene->addChild(veil, 4);
+    auto popup = spriteAt(ramp(100, 70, 10), kW / 2.0f, kH / 2.0f);
+    scene->addChild(popup, 5);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    constexpr int kPhotographed = 20;
+    long redrawnAfter = 0;
+    size_t underlayAfter = 0;
+    for (int i = 0; i < 40; ++i) {
+        sparkle->setPosition(20.0f + 0.7f * float(i), 20.0f + 0.4f * float(i));
+        veil->setOpacity(uint8_t(200 - 4 * i));
+        veil->setPosition(kW / 2.0f, kH / 2.0f - 0.37f * float(i));
+        popup->setPosition(kW / 2.0f, kH / 2.0f - 0.61f * float(i));
+        if (i == kPhotographed) {
+            rt->beginWithClear(0, 0, 0, 0);
+            rt->visit(spriteAt(ramp(kW, kH, 120), kW / 2.0f, kH / 2.0f));
+            rt->end();
+            closedEyes->setVisible(true);
+        } else if (i > kPhotographed) {
+            auto stamp = spriteAt(ramp(8, 8, 0), 40.0f + 2 * float(i - kPhotographed), 70);
+            stamp->setBlendFunc({blend::kZero, blend::kOneMinusSrcAlpha});
+            rt->visit(stamp);
+        }
+        frames(1);
+        renderer.drawFrame(scene);
+        if (i == kPhotographed + 1) {
+            redrawnAfter = renderer.lastBackdropRedrawnPixels();
+            underlayAfter = renderer.lastUnderlayCalls();
+        }
+    }
+    EXPECT_GT(underlayAfter, 0u) << "the frame after the photograph comes from the underlay";
+    EXPECT_LT(redrawnAfter, long(kW) * kH / 4) << "only around the stroke and the sparkle";
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // Under a fading layer, an opaque floor among the underlay's calls: where
 // it hides whole tiles the underlay takes nothing from the backdrop nor
 // from the calls under the floor. Every frame equals a whole redraw while

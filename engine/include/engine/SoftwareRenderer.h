@@ -100,7 +100,8 @@ private:
     // Brings the backdrop up to date where `boxes` need it.
     void refreshBackdrop(const std::vector<DrawOp>& calls, size_t count, const std::vector<PixelBox>& boxes);
     void markStale(const PixelBox& b);
-    void markStale(const PixelBox& b, std::vector<uint8_t>& stale);
+    // Adds `mark` to the tiles of `b` in `stale` (a flag or bits a tile).
+    void markStale(const PixelBox& b, std::vector<uint8_t>& stale, uint8_t mark = 1);
     // The first call above the backdrop's `settled` ones that is a layer
     // over most of the frame and keeps changing, moved or faded rather than
     // drawn into if there is one; 0 when there is none.
@@ -137,7 +138,10 @@ private:
     // of date.
     std::unique_ptr<Canvas> underlay_;
     std::vector<uint8_t> underlayStale_;
-    std::vector<uint8_t> underlayChanged_;  // per tile, 1 where its calls changed this frame
+    // Per tile, where its calls changed this frame: kChanged, with
+    // kChangedAgain too where a node that keeps changing changed it.
+    static constexpr uint8_t kChanged = 1, kChangedAgain = 3;
+    std::vector<uint8_t> underlayChanged_;
     size_t underlayCalls_ = 0;
     size_t underlayDrawn_ = 0;
     std::unique_ptr<Canvas> checkFrame_;
