@@ -574,9 +574,9 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
                 onBackdrop.mark(lastCalls_[j].box);
         }
     const double frame = double(w) * h;
-    // More than a frame's worth (a new scene), and more than drawing the
-    // backdrop's calls again: drawn again with all under it. A frame-sized
-    // scratch picture photographed over a figure is drawn on top.
+    // More than a frame's worth (a new scene): drawn again with all under
+    // it, unless that is less than half of drawing all the backdrop's calls
+    // again (a frame-sized scratch picture photographed over the figure).
     double allArea = 0;
     if (onTopArea > frame)
         for (size_t i = 0; i < count; ++i) {
@@ -584,7 +584,7 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
             allArea += double(std::max(0, std::min(b.x1, w) - std::max(b.x0, 0))) *
                        std::max(0, std::min(b.y1, h) - std::max(b.y0, 0));
         }
-    if (onTopArea > frame && onTopArea >= allArea) {
+    if (onTopArea > frame && 2 * onTopArea > allArea) {
         for (size_t i : onTop) onBackdrop.mark(calls[i].box);
         onTop.clear();
         onTopArea = 0;
@@ -686,10 +686,12 @@ bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t set
     // the damage needs them and they stayed as they were; it costs drawing
     // them again, and copying the backdrop, where they changed (counted at
     // a drawing each: most of what changes there is particles, drawn cut
-    // to the changed tiles). Weighed by the tiles of this frame's changes
-    // by nodes that keep changing, as the layer goes on changing over them:
-    // a change made once (a call joining) is drawn into it once, in place of
-    // into the frame, and leaves the frames after it free.
+    // to the changed tiles). Weighed by the tiles of this frame's changes,
+    // as the layer goes on changing over them. In a frame drawn whole, only
+    // the changes of nodes that keep changing count: one made once (a
+    // scratch picture photographed under a closing popup) costs the underlay
+    // just a copy more now, and spares the frames after it drawing it all
+    // again.
     const int columns = (frame_->width() + kTile - 1) / kTile, rows = (frame_->height() + kTile - 1) / kTile;
     std::vector<uint8_t> damaged(underlayChanged_.size(), whole ? 1 : 0);
     if (!whole)
@@ -697,14 +699,16 @@ bool SoftwareRenderer::underlayPays(const std::vector<DrawOp>& calls, size_t set
             for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
                 std::fill(damaged.begin() + y * columns + b.x0 / kTile, damaged.begin() + y * columns + (b.x1 + kTile - 1) / kTile,
                           uint8_t(1));
+    const uint8_t counted = whole ? kChangedAgain : kChanged;
+    auto changed = [&](size_t t) { return uint8_t((underlayChanged_[t] & counted) == counted); };
     long cost = 0, saved = 0;
-    for (size_t t = 0; t < damaged.size(); ++t) cost += damaged[t] & (underlayChanged_[t] >> 1);
+    for (size_t t = 0; t < damaged.size(); ++t) cost += damaged[t] & changed(t);
     for (size_t i = settled; i < underlayCalls_ && saved <= cost; ++i) {
         const PixelBox& b = calls[i].box;
         for (int y = std::max(b.y0, 0) / kTile; y < std::min((b.y1 + kTile - 1) / kTile, rows); ++y)
             for (int x = std::max(b.x0, 0) / kTile; x < std::min((b.x1 + kTile - 1) / kTile, columns); ++x) {
                 const size_t t = size_t(y) * size_t(columns) + size_t(x);
-                saved += damaged[t] & uint8_t(1 - (underlayChanged_[t] >> 1));
+                saved += damaged[t] & uint8_t(1 - changed(t));
             }
     }
     return saved > cost;
