@@ -285,6 +285,18 @@ Ptr<Texture> filePicture(int w, int h, uint8_t hue, int hole = 0) {
     return t;
 }
 
+// A tool level's figure and its scratch layer: an opaque picture from a
+// file over the frame (z -10), a still picture on it (z 1) and an empty
+// frame-sized render texture over both (z 2), which is returned.
+Ptr<RenderTexture> addFigureAndScratchLayer(Scene& scene) {
+    scene.addChild(spriteAt(filePicture(kW, kH, 40), kW / 2.0f, kH / 2.0f), -10);
+    scene.addChild(spriteAt(ramp(60, 40, 90), 80, 60), 1);
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    scene.addChild(rt, 2);
+    return rt;
+}
+
 // Layers that stay put over and under things that keep changing, which
 // start and stop: every frame still equals a whole redraw while the still
 // layers move into and out of the kept backdrop, and changes hidden under
@@ -694,11 +706,7 @@ TEST_F(DamageTest, FadingLayerOverADrawnIntoTextureKeepsTheTextureInTheUnderlay)
 // frame equals a whole redraw.
 TEST_F(DamageTest, ScratchPhotographedUnderAClosingPopupIsNotDrawnAgainWhole) {
     auto scene = Scene::create();
-    scene->addChild(spriteAt(filePicture(kW, kH, 40), kW / 2.0f, kH / 2.0f), -10);
-    scene->addChild(spriteAt(ramp(60, 40, 90), 80, 60), 1);
-    auto rt = RenderTexture::create(kW, kH);
-    rt->setPosition(kW / 2.0f, kH / 2.0f);
-    scene->addChild(rt, 2);
+    auto rt = addFigureAndScratchLayer(*scene);
     auto closedEyes = spriteAt(ramp(40, 20, 150), 80, 50);
     closedEyes->setVisible(false);
     scene->addChild(closedEyes, 2);
@@ -878,11 +886,7 @@ TEST_F(DamageTest, ScratchLayerCostsOnlyWhatIsDrawnIntoIt) {
     auto scene = Scene::create();
     auto probe = spriteAt(ramp(10, 10, 70), 100, 100);
     scene->addChild(probe, -20);
-    scene->addChild(spriteAt(filePicture(kW, kH, 40), kW / 2.0f, kH / 2.0f), -10);
-    scene->addChild(spriteAt(ramp(60, 40, 90), 80, 60), 1);
-    auto rt = RenderTexture::create(kW, kH);
-    rt->setPosition(kW / 2.0f, kH / 2.0f);
-    scene->addChild(rt, 2);
+    auto rt = addFigureAndScratchLayer(*scene);
     auto mover = spriteAt(ramp(8, 8, 200), 140, 100);
     scene->addChild(mover, 3);
     runScene(scene);
