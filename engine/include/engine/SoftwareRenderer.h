@@ -27,6 +27,7 @@
 
 #include "engine/Canvas.h"
 #include "engine/Renderer.h"
+#include "engine/UnderCopies.h"
 
 namespace eng {
 
@@ -60,6 +61,9 @@ public:
     size_t lastUnderlayCalls() const { return underlayDrawn_; }
     // Pixels of the backdrop (and the underlay) the last frame drew or copied again.
     long lastBackdropRedrawnPixels() const { return backdropRedrawn_; }
+    // Damaged tiles the last frame drew from their kept copies of what lies
+    // under the calls that changed there.
+    size_t lastTilesFromCopies() const { return tilesFromCopies_; }
 
     // Draws `node` and its subtree, `parent` being what its parent is drawn
     // with. A hidden node and its subtree draw nothing, and so does the
@@ -118,6 +122,16 @@ private:
     // one of those hides all of (`hiddenBy`, as for the frame).
     void refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
                          const std::vector<int>& hiddenBy);
+    // Which damaged tiles (`boxes`) start from their kept copies rather than
+    // from call `first`, and where copies are taken (`runStart[i]`: the
+    // first of the changed calls in a row up to call i), for `drawAbove`.
+    struct CopyPlan;
+    void planCopies(const std::vector<DrawOp>& calls, size_t first, const std::vector<PixelBox>& boxes,
+                    const std::vector<int>& hiddenBy, const std::vector<int>& runStart, CopyPlan& plan);
+    // Draws the calls from `first` on within the frame's limit, bringing in
+    // the planned tiles from their copies and taking copies as planned.
+    void drawAbove(const std::vector<DrawOp>& calls, size_t first, const CopyPlan* plan, const TileMask& tiles,
+                   const std::vector<int>& hiddenBy);
     void drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls);
     void check(Scene* scene);
 
@@ -140,6 +154,11 @@ private:
     std::vector<uint8_t> underlayChanged_;  // per tile, 1 where its calls changed this frame
     size_t underlayCalls_ = 0;
     size_t underlayDrawn_ = 0;
+    // Per tile, what the frame's first calls draw there, kept while those
+    // calls stay as they were (see UnderCopies).
+    std::unique_ptr<Canvas> under_;
+    UnderCopies underCopies_;
+    size_t tilesFromCopies_ = 0;
     std::unique_ptr<Canvas> checkFrame_;
     std::vector<DrawOp> lastCalls_;
     std::vector<size_t> lastHashes_;  // each of the last frame's calls' `hash()`
