@@ -733,6 +733,8 @@ void SoftwareRenderer::planCopies(const std::vector<DrawOp>& calls, size_t first
                                   const std::vector<int>& hiddenBy, const std::vector<int>& runStart, CopyPlan& plan) {
     const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
     const int count = int(calls.size());
+    // Tiles side by side mostly share their level.
+    size_t group = 0;
     for (const PixelBox& b : boxes)
         for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
             for (int x = b.x0 / kTile; x < (b.x1 + kTile - 1) / kTile; ++x) {
@@ -742,9 +744,13 @@ void SoftwareRenderer::planCopies(const std::vector<DrawOp>& calls, size_t first
                 const int level = underCopies_.level(t);
                 const int start = level > int(first) ? level : int(first);
                 if (start > int(first)) {
-                    auto at = std::find_if(plan.joins.begin(), plan.joins.end(), [&](const auto& j) { return j.first == start; });
-                    if (at == plan.joins.end()) at = plan.joins.insert(plan.joins.end(), {start, {}});
-                    at->second.push_back(t);
+                    if (group >= plan.joins.size() || plan.joins[group].first != start) {
+                        group = size_t(std::find_if(plan.joins.begin(), plan.joins.end(),
+                                                    [&](const auto& j) { return j.first == start; }) -
+                                       plan.joins.begin());
+                        if (group == plan.joins.size()) plan.joins.push_back({start, {}});
+                    }
+                    plan.joins[group].second.push_back(t);
                 } else {
                     plan.below.markTile(t);
                 }
