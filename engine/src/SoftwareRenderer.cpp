@@ -731,7 +731,7 @@ struct SoftwareRenderer::CopyPlan {
 
 void SoftwareRenderer::planCopies(const std::vector<DrawOp>& calls, size_t first, const std::vector<PixelBox>& boxes,
                                   const std::vector<int>& hiddenBy, const std::vector<int>& runStart, CopyPlan& plan) {
-    const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
+    const int columns = (frame_->width() + kTile - 1) / kTile;
     const int count = int(calls.size());
     // Tiles side by side mostly share their level.
     size_t group = 0;
@@ -766,7 +766,6 @@ void SoftwareRenderer::planCopies(const std::vector<DrawOp>& calls, size_t first
     if (plan.joins.empty() && plan.takes.empty()) return;
     std::sort(plan.joins.begin(), plan.joins.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(plan.takes.begin(), plan.takes.end());
-    if (!under_) under_ = std::make_unique<Canvas>(w, h, frame_->unitScale());
 }
 
 void SoftwareRenderer::drawAbove(const std::vector<DrawOp>& calls, size_t first, const CopyPlan* plan,
@@ -865,6 +864,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         backdropCalls_ = 0;
         underlay_.reset();
         underlayCalls_ = 0;
+        under_.reset();
         underCopies_.forget();
         tilesFromCopies_ = 0;
     } else {
@@ -898,7 +898,9 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
         // Made with the backdrop, once: made when a popup first slides in,
         // its fresh pixels' page faults would cost that frame a dozen copies.
+        // So are the tiles' copies, for the first burst over a stage.
         if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, scale);
+        if (!under_) under_ = std::make_unique<Canvas>(w, h, scale);
         updateBackdrop(calls, m ? &*m : nullptr, settled, hiddenBy);
         trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled, *m) : 0);
 
