@@ -392,42 +392,28 @@ TEST_F(DamageTest, ChangesUnderAndOverStillLayersEqualAWholeRedraw) {
 // out and back) must still give a whole redraw's pixels.
 TEST_F(DamageTest, TilesFromKeptCopiesOfWhatLiesUnderEqualAWholeRedraw) {
     auto build = [](Scene& s) {
-        auto low = spriteAt(ramp(16, 16, 200), 20, 30);
-        low->setName("low");
-        s.addChild(low, 1);
+        auto put = [&s](Ptr<Node> node, const char* name, int z) {
+            node->setName(name);
+            s.addChild(node, z);
+            return node;
+        };
+        put(spriteAt(ramp(16, 16, 200), 20, 30), "low", 1);
         // Two frame-sized see-through layers: the stage the copies save.
-        for (const char* name : {"veil", "gauze"}) {
-            auto veil = spriteAt(ramp(kW, kH, 90), kW / 2.0f, kH / 2.0f);
-            veil->setName(name);
-            veil->setOpacity(name[0] == 'v' ? 254 : 100);
-            s.addChild(veil, 2);
-        }
-        auto still = spriteAt(ramp(50, 40, 30), 110, 70);
-        still->setName("still");
-        s.addChild(still, 3);
+        put(spriteAt(ramp(kW, kH, 90), kW / 2.0f, kH / 2.0f), "veil", 2)->setOpacity(254);
+        put(spriteAt(ramp(kW, kH, 90), kW / 2.0f, kH / 2.0f), "gauze", 2)->setOpacity(100);
+        put(spriteAt(ramp(50, 40, 30), 110, 70), "still", 3);
         auto sheet = RenderTexture::create(40, 30);
-        sheet->setName("sheet");
         sheet->setPosition(120, 40);
-        s.addChild(sheet, 3);
-        auto cover = spriteAt(filePicture(40, 40, 120, 10), 120, 60);
-        cover->setName("cover");
-        s.addChild(cover, 4);
-        auto high = spriteAt(ramp(14, 14, 10), 100, 60);
-        high->setName("high");
-        s.addChild(high, 6);
-        auto top = spriteAt(ramp(30, 20, 160), 130, 90);
-        top->setName("top");
-        s.addChild(top, 7);
+        put(sheet, "sheet", 3);
+        put(spriteAt(filePicture(40, 40, 120, 10), 120, 60), "cover", 4);
+        put(spriteAt(ramp(14, 14, 10), 100, 60), "high", 6);
+        put(spriteAt(ramp(30, 20, 160), 130, 90), "top", 7);
         // Shown three frames in six, on the left: the calls above it change
         // their numbers.
-        auto blinker = spriteAt(ramp(10, 10, 250), 15, 100);
-        blinker->setName("blinker");
-        s.addChild(blinker, 1);
+        put(spriteAt(ramp(10, 10, 250), 15, 100), "blinker", 1);
         // An opaque lid over the right half for a while, moving: what it
         // hides is left out under it, so no copy is taken there.
-        auto lid = spriteAt(filePicture(48, 48, 10), 120, 64);
-        lid->setName("lid");
-        s.addChild(lid, 9);
+        put(spriteAt(filePicture(48, 48, 10), 120, 64), "lid", 9);
     };
     // The high node wanders over the right half; what lies between it and
     // the low one changes once now and then.
