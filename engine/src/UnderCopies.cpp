@@ -10,8 +10,7 @@ void UnderCopies::resize(int w, int h, int side) {
     h_ = h;
     side_ = side;
     columns_ = (w + side - 1) / side;
-    rows_ = (h + side - 1) / side;
-    tiles_.assign(size_t(columns_) * size_t(rows_), Tile{});
+    tiles_.assign(size_t(columns_) * size_t((h + side - 1) / side), Tile{});
     forget();
 }
 

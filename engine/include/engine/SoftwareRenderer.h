@@ -16,7 +16,11 @@
 // and there (a popup's dimming layer sliding or fading in over the level's
 // particles), the calls under it are kept flattened too, in the underlay,
 // brought up to date only where they changed: the frame is then one copy
-// from it and the layer with what lies over it.
+// from it and the layer with what lies over it. And while still layers over
+// most of the frame lie above the backdrop (a stage over a sparkle, under
+// bursts of particles), each tile keeps a copy of what lies under the calls
+// that change there, and a tile whose changes all lie above its copy is
+// drawn from the copy and the calls above it.
 // The result is the same, pixel for pixel, as drawing the whole frame.
 #pragma once
 

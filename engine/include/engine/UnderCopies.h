@@ -27,7 +27,6 @@ public:
     // Tiles of `side` pixels over a `w` x `h` frame; a new size forgets all.
     void resize(int w, int h, int side);
     void forget();
-    bool holdsAny() const { return held_ > 0; }
 
     // Starts a frame whose calls were matched to the last frame's:
     // `carried[j]` is where this frame's calls take up after the last
@@ -41,8 +40,9 @@ public:
     void changed(const PixelBox& pixels, int call, const std::vector<int>& hiddenBy) {
         eachTile(pixels, [&](size_t t, Tile& tile) {
             const int by = hiddenBy[t];
-            // Drawn over there by a later call that hides all of the tile:
-            // no pixel of the frame changes, but a copy under that call does.
+            // Drawn over by a later call that hides all of the tile, it
+            // changes no pixel of the frame (and is not the tile's lowest
+            // change), but it does change a copy under that call.
             if (by <= call && tile.stamp != frame_) {
                 tile.stamp = frame_;
                 tile.lowest = call;
@@ -78,9 +78,9 @@ public:
     // The lowest of this frame's calls that draws differently in the tile
     // and shows there (INT_MAX: none).
     int lowestChange(size_t tile) const { return tiles_[tile].stamp == frame_ ? tiles_[tile].lowest : INT_MAX; }
-    // After the frame is drawn: the tile's copy holds the first `level`
-    // calls. False (the copy not to be taken) when too many levels are
-    // held already.
+    // The tile's copy is to hold the first `level` calls, copied as the
+    // frame is drawn. False (no copy to take) when too many levels are held
+    // already.
     bool take(size_t tile, int level);
 
 private:
@@ -112,7 +112,7 @@ private:
     };
     static constexpr size_t kLevels = 64;
 
-    int w_ = 0, h_ = 0, side_ = 1, columns_ = 0, rows_ = 0;
+    int w_ = 0, h_ = 0, side_ = 1, columns_ = 0;
     std::vector<Tile> tiles_;
     std::vector<Level> levels_ = std::vector<Level>(kLevels);
     // The entry the last copy was taken at (most are at one level).
