@@ -29,7 +29,7 @@ constexpr double kWholeShare = 0.7;
 constexpr double kLayerShare = 0.7;
 // Tiles keep copies of what lies under their changes while the calls above
 // the backdrop that stay as they were cover at least this many frames.
-constexpr double kCopiesShare = 1.5;
+constexpr double kCopiesShare = 2;
 
 const Color4B kBackground{0, 0, 0, 255};
 
