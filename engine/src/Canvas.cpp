@@ -664,6 +664,20 @@ void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
     if (impl_->target.get()) pixman_image_set_clip_region32(impl_->target.get(), &impl_->limit);
 }
 
+void Canvas::widenLimit(const std::vector<PixelBox>& boxes) {
+    if (!impl_->limited || boxes.empty()) return;
+    std::vector<pixman_box32_t> rects;
+    rects.reserve(boxes.size());
+    for (const PixelBox& b : boxes)
+        if (!b.empty()) rects.push_back({b.x0, b.y0, b.x1, b.y1});
+    pixman_region32_t more;
+    pixman_region32_init_rects(&more, rects.data(), int(rects.size()));
+    pixman_region32_union(&impl_->limit, &impl_->limit, &more);
+    pixman_region32_fini(&more);
+    if (impl_->limitTiles.usable()) impl_->limitTiles.add(boxes);
+    if (impl_->target.get()) pixman_image_set_clip_region32(impl_->target.get(), &impl_->limit);
+}
+
 // --- drawing calls ---
 
 bool DrawOp::sameDrawing(const DrawOp& o) const {

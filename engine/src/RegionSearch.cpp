@@ -84,27 +84,48 @@ void regionPartsOf(pixman_region32_t& region, const PixelBox& box, std::vector<P
     }
 }
 
-void RegionTiles::build(const std::vector<PixelBox>& boxes, int w, int h, int side) {
-    usable_ = false;
-    if (w <= 0 || h <= 0 || side <= 0) return;
+namespace {
+
+// Whether every box lies inside the `w` x `h` frame on the lines between
+// tiles of `side`.
+bool onTileLines(const std::vector<PixelBox>& boxes, int w, int h, int side) {
     auto onLine = [side](int v, int edge) { return v % side == 0 || v == edge; };
     for (const PixelBox& b : boxes)
         if (!b.empty() && (b.x0 < 0 || b.y0 < 0 || b.x1 > w || b.y1 > h || !onLine(b.x0, w) || !onLine(b.y0, h) ||
                            !onLine(b.x1, w) || !onLine(b.y1, h)))
-            return;
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void RegionTiles::build(const std::vector<PixelBox>& boxes, int w, int h, int side) {
+    usable_ = false;
+    if (w <= 0 || h <= 0 || side <= 0) return;
+    if (!onTileLines(boxes, w, h, side)) return;
     w_ = w;
     h_ = h;
     side_ = side;
     columns_ = (w + side - 1) / side;
     const int rows = (h + side - 1) / side;
     tiles_.assign(size_t(columns_) * size_t(rows), 0);
+    usable_ = true;
+    add(boxes);
+}
+
+void RegionTiles::add(const std::vector<PixelBox>& boxes) {
+    if (!usable_) return;
+    if (!onTileLines(boxes, w_, h_, side_)) {
+        usable_ = false;
+        return;
+    }
+    const int side = side_;
     for (const PixelBox& b : boxes) {
         if (b.empty()) continue;
         for (int y = b.y0 / side; y < (b.y1 + side - 1) / side; ++y)
             std::fill(tiles_.begin() + y * columns_ + b.x0 / side, tiles_.begin() + y * columns_ + (b.x1 + side - 1) / side,
                       uint8_t(1));
     }
-    usable_ = true;
 }
 
 bool RegionTiles::covers(const PixelBox& box) const {

@@ -27,6 +27,9 @@ constexpr double kWholeShare = 0.7;
 // A layer over at least this share of the frame that keeps changing has
 // the calls under it kept flattened, in the underlay.
 constexpr double kLayerShare = 0.7;
+// Tiles keep copies of what lies under their changes while the calls above
+// the backdrop that stay as they were cover at least this many frames.
+constexpr double kCopiesShare = 2;
 
 const Color4B kBackground{0, 0, 0, 255};
 
@@ -160,6 +163,10 @@ public:
         for (int y = y0; y < y1; ++y)
             std::fill(tiles_.begin() + y * columns_ + x0, tiles_.begin() + y * columns_ + x1, uint8_t(1));
         marked_ = marked_ || y1 > y0;
+    }
+    void markTile(size_t t) {
+        tiles_[t] = 1;
+        marked_ = true;
     }
     // Marks the tiles of `b` but those that a later call than `call` hides
     // (`hiddenBy`: per tile, the last call that hides all of it, or -1).
@@ -742,6 +749,107 @@ void SoftwareRenderer::refreshUnderlay(const std::vector<DrawOp>& calls, size_t 
     markUpToDate(underlayStale_, refresh);
 }
 
+// Which damaged tiles start from their copies, by level (a frame has a
+// few), and which are copied before which call.
+struct SoftwareRenderer::CopyPlan {
+    TileMask below;  // the damaged tiles drawn from the first call
+    std::vector<std::pair<int, std::vector<size_t>>> joins;  // by level, ascending
+    std::vector<std::pair<int, size_t>> takes;                // by call, ascending
+    CopyPlan(int w, int h) : below(w, h) {}
+};
+
+void SoftwareRenderer::planCopies(const std::vector<DrawOp>& calls, size_t first, const std::vector<PixelBox>& boxes,
+                                  const std::vector<int>& hiddenBy, const std::vector<int>& runStart, CopyPlan& plan) {
+    const int columns = (frame_->width() + kTile - 1) / kTile;
+    const int count = int(calls.size());
+    // Tiles side by side mostly share their level.
+    size_t group = 0;
+    for (const PixelBox& b : boxes)
+        for (int y = b.y0 / kTile; y < (b.y1 + kTile - 1) / kTile; ++y)
+            for (int x = b.x0 / kTile; x < (b.x1 + kTile - 1) / kTile; ++x) {
+                const size_t t = size_t(y) * size_t(columns) + size_t(x);
+                // Every change of the tile lies at or above its copy's level
+                // (a change under it drops the copy).
+                const int level = underCopies_.level(t);
+                const int start = level > int(first) ? level : int(first);
+                if (start > int(first)) {
+                    if (group >= plan.joins.size() || plan.joins[group].first != start) {
+                        group = size_t(std::find_if(plan.joins.begin(), plan.joins.end(),
+                                                    [&](const auto& j) { return j.first == start; }) -
+                                       plan.joins.begin());
+                        if (group == plan.joins.size()) plan.joins.push_back({start, {}});
+                    }
+                    plan.joins[group].second.push_back(t);
+                } else {
+                    plan.below.markTile(t);
+                }
+                // Copied again just under the run of its lowest change, when
+                // that lies higher; not where a call above hides all of the
+                // tile, as what lies under that call is left out of the
+                // frame there.
+                const int lowest = underCopies_.lowestChange(t);
+                if (lowest >= count) continue;
+                const int at = runStart[size_t(lowest)];
+                if (at > start && at > hiddenBy[t] && underCopies_.take(t, at)) plan.takes.emplace_back(at, t);
+            }
+    if (plan.joins.empty() && plan.takes.empty()) return;
+    std::sort(plan.joins.begin(), plan.joins.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(plan.takes.begin(), plan.takes.end());
+}
+
+void SoftwareRenderer::drawAbove(const std::vector<DrawOp>& calls, size_t first, const CopyPlan* plan,
+                                 const TileMask& tiles, const std::vector<int>& hiddenBy) {
+    const int w = frame_->width(), h = frame_->height(), columns = (w + kTile - 1) / kTile;
+    // Tiles as boxes, each joined to the one before it on its row.
+    std::vector<PixelBox> boxes;
+    auto boxesOf = [&](auto begin, auto end, auto tileOf, auto keep) -> const std::vector<PixelBox>& {
+        boxes.clear();
+        for (auto at = begin; at != end; ++at) {
+            const size_t t = tileOf(*at);
+            if (!keep(t)) continue;
+            const int x = int(t % size_t(columns)) * kTile, y = int(t / size_t(columns)) * kTile;
+            const PixelBox b{x, y, std::min(x + kTile, w), std::min(y + kTile, h)};
+            if (!boxes.empty() && boxes.back().x1 == b.x0 && boxes.back().y0 == b.y0) boxes.back().x1 = b.x1;
+            else boxes.push_back(b);
+        }
+        return boxes;
+    };
+    auto itself = [](size_t t) { return t; };
+    auto all = [](size_t) { return true; };
+    size_t join = 0, take = 0;
+    const size_t joins = plan ? plan->joins.size() : 0, takes = plan ? plan->takes.size() : 0;
+    // A tile whose copy holds every call (the frame's last call left it)
+    // is its copy.
+    for (size_t i = first; i <= calls.size(); ++i) {
+        if (join < joins && size_t(plan->joins[join].first) == i) {
+            // Brought in from their copies (but where a call from here on
+            // hides all of the tile: it is drawn over there anyway), and
+            // drawn from here on.
+            const std::vector<size_t>& joining = plan->joins[join].second;
+            frame_->copyFrom(*under_, boxesOf(joining.begin(), joining.end(), itself,
+                                              [&](size_t t) { return hiddenBy[t] < int(i); }));
+            frame_->widenLimit(boxesOf(joining.begin(), joining.end(), itself, all));
+            tilesFromCopies_ += joining.size();
+            ++join;
+        }
+        if (take < takes && size_t(plan->takes[take].first) == i) {
+            size_t end = take;
+            while (end < takes && size_t(plan->takes[end].first) == i) ++end;
+            under_->copyFrom(*frame_, boxesOf(plan->takes.begin() + long(take), plan->takes.begin() + long(end),
+                                              [](const std::pair<int, size_t>& p) { return p.second; }, all));
+            take = end;
+        }
+        if (i == calls.size()) break;
+        // A picture drawn block by block leaves out the tiles a later
+        // opaque call hides.
+        if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) {
+            frame_->leaveOutHidden(&hiddenBy, kTile, columns, int(i));
+            frame_->replay(calls[i]);
+        }
+    }
+    frame_->leaveOutHidden(nullptr, 0, 0, 0);
+}
+
 void SoftwareRenderer::drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls) {
     PixelBox all{0, 0, canvas.width(), canvas.height()};
     if (calls.empty() || !coversOpaquely(calls.front(), all)) canvas.clear(kBackground);
@@ -758,6 +866,8 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         backdrop_.reset();
         underlay_.reset();
         underlayCalls_ = 0;
+        under_.reset();
+        underCopies_.forget();
         haveLast_ = false;
     }
     releaseUnusedTintedCopies();
@@ -783,6 +893,9 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         backdropCalls_ = 0;
         underlay_.reset();
         underlayCalls_ = 0;
+        under_.reset();
+        underCopies_.forget();
+        tilesFromCopies_ = 0;
     } else {
         // Each call's hash, kept for the next frame's matching.
         std::vector<size_t> hashes(calls.size());
@@ -801,46 +914,100 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         std::vector<int> hiddenBy = tiles.hiddenBy(hiding);
 
         size_t settled = m ? settledCalls(calls, *m, tiles, hiddenBy) : calls.size();
+        // Tiles keep copies of what lies under their changes only while
+        // still layers over most of the frame lie above the backdrop (a
+        // stage under bursts of particles): elsewhere there is little to
+        // save, and no copy is followed.
+        double stillAbove = 0;
+        if (m)
+            for (size_t i = settled; i < calls.size(); ++i)
+                if (m->kept[i] && !m->newerPixels[i]) stillAbove += double(calls[i].box.width()) * calls[i].box.height();
+        const bool copying = stillAbove >= kCopiesShare * double(w) * double(h);
+        if (!copying) underCopies_.forget();
         if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
         // Made with the backdrop, once: made when a popup first slides in,
         // its fresh pixels' page faults would cost that frame a dozen copies.
+        // So are the tiles' copies, for the first burst over a stage.
         if (!underlay_) underlay_ = std::make_unique<Canvas>(w, h, scale);
+        if (!under_) under_ = std::make_unique<Canvas>(w, h, scale);
         updateBackdrop(calls, m ? &*m : nullptr, settled, hiddenBy);
         trackUnderlay(calls, m ? &*m : nullptr, m ? changingLayer(calls, settled, *m) : 0);
 
         bool whole = !m;
         std::vector<PixelBox> boxes;
+        underCopies_.resize(w, h, kTile);
         if (m) {
+            // The tiles' copies follow the calls they hold over to this
+            // frame's and are dropped where those change, as the changes
+            // are marked.
+            std::vector<int> carried;
+            if (copying) {
+                carried.assign(lastCalls_.size() + 1, 0);
+                for (size_t j = 0; j < lastCalls_.size(); ++j)
+                    carried[j + 1] = m->lastKept[j] ? m->now[j] + 1 : carried[j];
+                underCopies_.carry(carried);
+            }
             // A change hidden under an opaque picture drawn after it, in
             // the frame it is made in or left, changes no pixel.
             TileMask& mask = tiles;
             for (size_t i = 0; i < calls.size(); ++i) {
-                if (!m->kept[i]) mask.mark(calls[i].box, int(i), hiddenBy);
-                else if (m->newerPixels[i])
+                if (!m->kept[i]) {
+                    mask.mark(calls[i].box, int(i), hiddenBy);
+                    if (copying) underCopies_.changed(calls[i].box, int(i), hiddenBy);
+                } else if (m->newerPixels[i]) {
                     for (const PixelBox& part :
-                         changedPixels(*frame_, calls[i], lastCalls_[size_t(m->matched[i])].textureVersion))
+                         changedPixels(*frame_, calls[i], lastCalls_[size_t(m->matched[i])].textureVersion)) {
                         mask.mark(part, int(i), hiddenBy);
+                        if (copying) underCopies_.changed(part, int(i), hiddenBy);
+                    }
+                }
             }
             for (size_t j = 0; j < lastCalls_.size(); ++j)
-                if (!m->lastKept[j]) mask.mark(lastCalls_[j].box, int(j), lastHiddenBy_);
+                if (!m->lastKept[j]) {
+                    mask.mark(lastCalls_[j].box, int(j), lastHiddenBy_);
+                    if (copying) underCopies_.left(lastCalls_[j].box, int(j), carried[j], lastHiddenBy_);
+                }
             boxes = mask.boxes(whole);
-
         }
         if (whole) boxes.assign(1, all);
         changed_ = !boxes.empty();
         redrawn_ = 0;
         for (const PixelBox& b : boxes) redrawn_ += long(b.width()) * b.height();
+        tilesFromCopies_ = 0;
         if (changed_) {
+            const bool viaUnderlay = underlayCalls_ > 0 && underlayPays(calls, settled, boxes, whole);
+            // Tiles whose changes all lie above their kept copies start
+            // from those (not on a frame drawn whole: clipping its calls to
+            // the tiles drawn from the backdrop would cost more).
+            std::optional<CopyPlan> plan;
+            std::vector<PixelBox> belowBoxes;
+            if (copying && !whole && !viaUnderlay) {
+                plan.emplace(w, h);
+                // A tile is copied under the run of changed calls its
+                // lowest change is in: the calls between are those of
+                // particles elsewhere, which its copy at the lower one
+                // holds as well.
+                std::vector<int> runStart(calls.size() + 1);
+                for (size_t i = 0; i < calls.size(); ++i)
+                    runStart[i + 1] = m->kept[i] && !m->newerPixels[i] ? int(i + 1) : runStart[i];
+                planCopies(calls, settled, boxes, hiddenBy, runStart, *plan);
+                if (plan->joins.empty() && plan->takes.empty()) plan.reset();
+                else if (!plan->joins.empty()) {
+                    bool unused = false;
+                    belowBoxes = plan->below.boxes(unused, 2);
+                }
+            }
+            const std::vector<PixelBox>& below = plan && !plan->joins.empty() ? belowBoxes : boxes;
             // Tiles that a call above the backdrop hides all of are drawn
             // over whatever lies there: neither copied nor filled.
             TileMask shown(w, h);
             bool unused = false;
             const std::vector<PixelBox> under =
-                shown.markUnhidden(boxes, hiddenBy, int(settled)) ? shown.boxes(unused, 2) : boxes;
+                shown.markUnhidden(below, hiddenBy, int(settled)) ? shown.boxes(unused, 2) : below;
             // A backdrop of no calls holds only the background: filled
             // straight, or not at all under an opaque first picture.
             size_t first = settled;
-            if (underlayCalls_ > 0 && underlayPays(calls, settled, boxes, whole)) {
+            if (viaUnderlay) {
                 // Every damaged tile: a call that hides one may lie inside
                 // the underlay, and only the calls above it are drawn.
                 refreshUnderlay(calls, settled, boxes, hiddenBy);
@@ -852,16 +1019,8 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             }
             else if (calls.empty() || !coversOpaquely(calls.front(), all))
                 for (const PixelBox& b : under) frame_->fill(b, kBackground);
-            if (!whole) frame_->limitTo(&boxes);
-            // A picture drawn block by block leaves out the tiles a later
-            // opaque call hides.
-            const int columns = (w + kTile - 1) / kTile;
-            for (size_t i = first; i < calls.size(); ++i)
-                if (!tiles.drawnOver(calls[i].box, int(i), hiddenBy, int(calls.size()))) {
-                    frame_->leaveOutHidden(&hiddenBy, kTile, columns, int(i));
-                    frame_->replay(calls[i]);
-                }
-            frame_->leaveOutHidden(nullptr, 0, 0, 0);
+            if (!whole) frame_->limitTo(&below);
+            drawAbove(calls, first, plan ? &*plan : nullptr, tiles, hiddenBy);
             frame_->limitTo(nullptr);
         }
         backdropCalls_ = settled;

@@ -95,11 +95,13 @@ protected:
             ASSERT_EQ(differing, 0) << "frame " << i << ", first at (" << x << ", " << y << ")";
             partial += renderer.lastRedrawnPixels() < long(kW) * kH;
             changedFrames += renderer.lastFrameChanged();
+            fromCopies += renderer.lastTilesFromCopies();
         }
     }
 
     int partial = 0;  // frames drawn through part of the frame only
     int changedFrames = 0;  // frames in which anything was redrawn
+    size_t fromCopies = 0;  // damaged tiles drawn from kept copies of what lies under their changes
 };
 
 void noStep(Scene&, int) {}
@@ -392,6 +394,96 @@ TEST_F(DamageTest, ChangesUnderAndOverStillLayersEqualAWholeRedraw) {
         play(c, 120);
         EXPECT_GT(partial, 0) << c.name << ": no frame was drawn in part";
     }
+}
+
+// Over a stage of still layers, tiles where only calls high up change are
+// drawn from kept copies of what lies under those calls. Every change under
+// a copy's calls (a picture swapped, moved, tinted, faded, hidden, taken
+// out, put in, reordered, drawn into, a changing node passing under, an
+// opaque picture over the tiles that hides them and goes, the stage thinned
+// out and back) must still give a whole redraw's pixels.
+TEST_F(DamageTest, TilesFromKeptCopiesOfWhatLiesUnderEqualAWholeRedraw) {
+    auto build = [](Scene& s) {
+        auto put = [&s](Ptr<Node> node, const char* name, int z) {
+            node->setName(name);
+            s.addChild(node, z);
+            return node;
+        };
+        put(spriteAt(ramp(16, 16, 200), 20, 30), "low", 1);
+        // Two frame-sized see-through layers: the stage the copies save.
+        put(spriteAt(ramp(kW, kH, 90), kW / 2.0f, kH / 2.0f), "veil", 2)->setOpacity(254);
+        put(spriteAt(ramp(kW, kH, 90), kW / 2.0f, kH / 2.0f), "gauze", 2)->setOpacity(100);
+        put(spriteAt(ramp(50, 40, 30), 110, 70), "still", 3);
+        auto sheet = RenderTexture::create(40, 30);
+        sheet->setPosition(120, 40);
+        put(sheet, "sheet", 3);
+        put(spriteAt(filePicture(40, 40, 120, 10), 120, 60), "cover", 4);
+        put(spriteAt(ramp(14, 14, 10), 100, 60), "high", 6);
+        put(spriteAt(ramp(30, 20, 160), 130, 90), "top", 7);
+        // Shown three frames in six, on the left: the calls above it change
+        // their numbers.
+        put(spriteAt(ramp(10, 10, 250), 15, 100), "blinker", 1);
+        // An opaque lid over the right half for a while, moving: what it
+        // hides is left out under it, so no copy is taken there.
+        put(spriteAt(filePicture(48, 48, 10), 120, 64), "lid", 9);
+    };
+    // The high node wanders over the right half; what lies between it and
+    // the low one changes once now and then.
+    auto step = [](Scene& s, int i) {
+        // The low node keeps to the left but for a stretch on the right,
+        // still, that starts under the lid.
+        if (i >= 150 && i < 160) byName(s, "low")->setPosition(104, 30);
+        else byName(s, "low")->setPosition(20.0f + float(i % 9), 30 + float(i % 7));
+        // (Over the low node's stretch it jiggles there.)
+        if (i >= 150 && i < 170) byName(s, "high")->setPosition(103.0f + float(i % 2), 44);
+        else byName(s, "high")->setPosition(95 + float((i * 7) % 50), 40 + float((i * 3) % 50));
+        byName(s, "blinker")->setVisible(i % 6 < 3);
+        Node* lid = byName(s, "lid");
+        if (i < 30) lid->setPosition(112 + float(i % 4) * 4, 64);
+        if (i == 30) lid->setVisible(false);
+        // And back, still, over the low node's stretch on the right, as it
+        // comes and as it goes: the copies under it go out of date unseen,
+        // and show once the lid goes.
+        if (i == 145) lid->setPosition(120, 40);
+        if (i == 145 || i == 158) lid->setVisible(true);
+        if (i == 156 || i == 163) lid->setVisible(false);
+        auto* still = static_cast<Sprite*>(byName(s, "still"));
+        auto* cover = static_cast<Sprite*>(byName(s, "cover"));
+        auto* sheet = static_cast<RenderTexture*>(byName(s, "sheet"));
+        switch (i) {
+            case 40: still->setTexture(ramp(50, 40, 220)); break;
+            case 50: still->setPosition(112, 71); break;
+            case 60: still->setColor({200, 100, 50}); break;
+            case 70: byName(s, "veil")->setOpacity(200); break;
+            case 80: still->setVisible(false); break;
+            case 90: still->setVisible(true); break;
+            case 100: {
+                auto added = spriteAt(ramp(20, 20, 70), 120, 80);
+                added->setName("added");
+                s.addChild(added, 3);
+                break;
+            }
+            case 110: byName(s, "added")->removeFromParent(); break;
+            case 120: still->setLocalZOrder(8); break;
+            case 130: still->setLocalZOrder(3); break;
+            case 140: cover->setPosition(110, 55); break;
+            case 145: cover->setVisible(false); break;
+            case 148: cover->setVisible(true); break;
+            case 165: byName(s, "gauze")->setVisible(false); break;
+            case 168: byName(s, "gauze")->setVisible(true); break;
+            case 170: byName(s, "top")->setPosition(128, 88); break;
+            case 180: cover->setTexture(filePicture(40, 40, 60)); break;
+        }
+        // Drawn into here and there, a corner at a time.
+        if (i == 35 || i == 125 || i == 185) {
+            sheet->begin();
+            sheet->visit(spriteAt(ramp(12, 10, uint8_t(i)), float(i % 30), 8));
+            sheet->end();
+        }
+    };
+    play({"a node changing over a stage over another", build, step}, 200);
+    EXPECT_GT(partial, 100);
+    EXPECT_GT(fromCopies, 100u) << "the high node's tiles should come from their copies";
 }
 
 // A change wholly under an opaque picture drawn after it changes no pixel

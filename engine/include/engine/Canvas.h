@@ -136,6 +136,9 @@ public:
     // Limits every drawing call to these pixels (the frame's damage);
     // nullptr lifts the limit.
     void limitTo(const std::vector<PixelBox>* boxes);
+    // Adds these pixels to the limit there is (more of the damage drawn
+    // from here on).
+    void widenLimit(const std::vector<PixelBox>& boxes);
     // While set, a picture drawn block by block is left out of the tiles
     // (squares of `side` pixels, `columns` a row) whose entry in `hiddenBy`
     // is above `call`: an opaque call drawn after it hides all of them.

@@ -35,6 +35,9 @@ public:
     // inside the `w` x `h` frame on the lines between tiles of `side`.
     void build(const std::vector<PixelBox>& boxes, int w, int h, int side);
     void clear() { usable_ = false; }
+    // Adds boxes to a usable one (it stays usable only if they lie on the
+    // lines between tiles, as `build` asks).
+    void add(const std::vector<PixelBox>& boxes);
     bool usable() const { return usable_; }
     // For a usable one and a box that is not empty only.
     bool covers(const PixelBox& box) const;

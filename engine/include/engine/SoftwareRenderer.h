@@ -16,7 +16,11 @@
 // and there (a popup's dimming layer sliding or fading in over the level's
 // particles), the calls under it are kept flattened too, in the underlay,
 // brought up to date only where they changed: the frame is then one copy
-// from it and the layer with what lies over it.
+// from it and the layer with what lies over it. And while still layers over
+// most of the frame lie above the backdrop (a stage over a sparkle, under
+// bursts of particles), each tile keeps a copy of what lies under the calls
+// that change there, and a tile whose changes all lie above its copy is
+// drawn from the copy and the calls above it.
 // The result is the same, pixel for pixel, as drawing the whole frame.
 #pragma once
 
@@ -27,6 +31,7 @@
 
 #include "engine/Canvas.h"
 #include "engine/Renderer.h"
+#include "engine/UnderCopies.h"
 
 namespace eng {
 
@@ -60,6 +65,9 @@ public:
     size_t lastUnderlayCalls() const { return underlayDrawn_; }
     // Pixels of the backdrop (and the underlay) the last frame drew or copied again.
     long lastBackdropRedrawnPixels() const { return backdropRedrawn_; }
+    // Damaged tiles the last frame drew from their kept copies of what lies
+    // under the calls that changed there.
+    size_t lastTilesFromCopies() const { return tilesFromCopies_; }
 
     // Draws `node` and its subtree, `parent` being what its parent is drawn
     // with. A hidden node and its subtree draw nothing, and so does the
@@ -119,6 +127,16 @@ private:
     // one of those hides all of (`hiddenBy`, as for the frame).
     void refreshUnderlay(const std::vector<DrawOp>& calls, size_t settled, const std::vector<PixelBox>& boxes,
                          const std::vector<int>& hiddenBy);
+    // Which damaged tiles (`boxes`) start from their kept copies rather than
+    // from call `first`, and where copies are taken (`runStart[i]`: the
+    // first of the changed calls in a row up to call i), for `drawAbove`.
+    struct CopyPlan;
+    void planCopies(const std::vector<DrawOp>& calls, size_t first, const std::vector<PixelBox>& boxes,
+                    const std::vector<int>& hiddenBy, const std::vector<int>& runStart, CopyPlan& plan);
+    // Draws the calls from `first` on within the frame's limit, bringing in
+    // the planned tiles from their copies and taking copies as planned.
+    void drawAbove(const std::vector<DrawOp>& calls, size_t first, const CopyPlan* plan, const TileMask& tiles,
+                   const std::vector<int>& hiddenBy);
     void drawWhole(Canvas& canvas, const std::vector<DrawOp>& calls);
     void check(Scene* scene);
 
@@ -144,6 +162,11 @@ private:
     std::vector<uint8_t> underlayChanged_;
     size_t underlayCalls_ = 0;
     size_t underlayDrawn_ = 0;
+    // Per tile, what the frame's first calls draw there, kept while those
+    // calls stay as they were (see UnderCopies).
+    std::unique_ptr<Canvas> under_;
+    UnderCopies underCopies_;
+    size_t tilesFromCopies_ = 0;
     std::unique_ptr<Canvas> checkFrame_;
     std::vector<DrawOp> lastCalls_;
     std::vector<size_t> lastHashes_;  // each of the last frame's calls' `hash()`
