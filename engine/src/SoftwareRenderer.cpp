@@ -574,8 +574,13 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
                 onBackdrop.mark(lastCalls_[j].box);
         }
     const double frame = double(w) * h;
-    // More than a frame's worth (a new scene): drawn again with all under it.
-    if (onTopArea > frame) {
+    // More than a frame's worth, and no less than all the backdrop's calls
+    // (a new scene): drawn again with all under it. A look photographed
+    // over the figure with the new look put under it is less.
+    double heldArea = 0;
+    if (onTopArea > frame)
+        for (size_t i = 0; i < count; ++i) heldArea += double(calls[i].box.width()) * calls[i].box.height();
+    if (onTopArea > frame && onTopArea >= heldArea) {
         for (size_t i : onTop) onBackdrop.mark(calls[i].box);
         onTop.clear();
         onTopArea = 0;
