@@ -175,6 +175,19 @@ public:
             }
     }
 
+    // Marks the tiles of `b` but those that `skips` (by tile index).
+    template <class Skips>
+    void markBut(const PixelBox& b, Skips skips) {
+        auto [x0, y0, x1, y1] = tilesTouched(b);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                size_t t = size_t(y) * size_t(columns_) + size_t(x);
+                if (skips(t)) continue;
+                tiles_[t] = 1;
+                marked_ = true;
+            }
+    }
+
     // The runs of tiles that `call` hides all of: those wholly inside its
     // box (a tile at the frame's edge ends there) under its opaque pixels.
     std::vector<TileRun> hiddenRuns(const DrawOp& d) const {
@@ -612,13 +625,18 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
         return by >= 0 && by < heldBefore && m->lastKept[size_t(by)] && m->now[size_t(by)] < heldNow &&
                !m->newerPixels[size_t(m->now[size_t(by)])];
     };
+    // Or where a call drawn on top now hides it: the look photographed
+    // into the scratch layer in its place.
+    std::vector<uint8_t> drawnOnTop(count, 0);
+    for (size_t i : onTop) drawnOnTop[i] = 1;
+    auto hidesOnTop = [&](int by) { return by >= 0 && size_t(by) < count && drawnOnTop[size_t(by)]; };
     for (size_t j = 0; j < lastCalls_.size(); ++j)
         if (!m->lastKept[j]) {
             if (joins) onFrame.mark(lastCalls_[j].box);
             if (int(j) < heldBefore &&
                 !onBackdrop.allHidden(lastCalls_[j].box, lastHiddenBy_,
                                       [&](int by) { return by > int(j) && stillHides(by); }))
-                onBackdrop.mark(lastCalls_[j].box);
+                onBackdrop.markBut(lastCalls_[j].box, [&](size_t t) { return hidesOnTop(hiddenBy[t]); });
         }
     const double frame = double(w) * h;
     // More than a frame's worth, and no less than all the backdrop's calls

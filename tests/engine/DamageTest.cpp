@@ -515,6 +515,41 @@ TEST_F(DamageTest, ChangeUnderAnOpaquePhotoInARenderTextureRedrawsNothing) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A look photographed into a scratch layer in place of the picture that
+// showed it (the picture hidden the same frame): the backdrop takes the
+// photo on top and draws nothing again where the photo hides the picture.
+TEST_F(DamageTest, PictureSwappedForItsPhotoIsNotDrawnAgainUnderIt) {
+    auto scene = sceneWithBackground();
+    // On whole tiles: pixels 32 to 128 across, 32 to 96 down.
+    auto look = spriteAt(filePicture(96, 64, 70), 80, 56);
+    scene->addChild(look, 1);
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    scene->addChild(rt, 2);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    for (int i = 0; i < 3; ++i) renderer.drawFrame(scene);
+
+    // The photo takes in more than the picture: pixels 16 to 144, 16 to 112.
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visit(spriteAt(filePicture(128, 96, 70), 80, 56).get());
+    rt->end();
+    look->setVisible(false);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropRedrawnPixels(), 128 * 96) << "the photo on top, nothing under it again";
+    renderer.drawFrame(scene);
+
+    // Shown again over its photo, and the photo cleared under it.
+    look->setVisible(true);
+    renderer.drawFrame(scene);
+    rt->clear(0, 0, 0, 0);
+    renderer.drawFrame(scene);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // The still calls beneath the lowest node that keeps changing are drawn
 // from the kept backdrop; a node that changes once takes nothing out of it,
 // and once the changing stops everything goes back in.
