@@ -442,6 +442,14 @@ TEST_F(DamageTest, ChangeHiddenUnderAnOpaquePictureRedrawsNothing) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A render texture as large as the frame, over it all (a scratch layer).
+Ptr<RenderTexture> frameSizedLayer(Scene& scene, int z) {
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    scene.addChild(rt, z);
+    return rt;
+}
+
 // A photo taken into a render texture hides what lies under its opaque
 // blocks, as a picture from a file does: the new look put under it changes
 // no pixel until an erase takes the photo away there. The photo and the
@@ -450,9 +458,7 @@ TEST_F(DamageTest, ChangeHiddenUnderAnOpaquePictureRedrawsNothing) {
 TEST_F(DamageTest, ChangeUnderAnOpaquePhotoInARenderTextureRedrawsNothing) {
     auto scene = sceneWithBackground();
     scene->addChild(spriteAt(filePicture(100, 80, 120), 60, 60), 0);
-    auto rt = RenderTexture::create(kW, kH);
-    rt->setPosition(kW / 2.0f, kH / 2.0f);
-    scene->addChild(rt, 2);
+    auto rt = frameSizedLayer(*scene, 2);
     runScene(scene);
     SoftwareRenderer renderer;
     renderer.setCheckDamage(true);
@@ -523,9 +529,7 @@ TEST_F(DamageTest, PictureSwappedForItsPhotoIsNotDrawnAgainUnderIt) {
     // On whole tiles: pixels 32 to 128 across, 32 to 96 down.
     auto look = spriteAt(filePicture(96, 64, 70), 80, 56);
     scene->addChild(look, 1);
-    auto rt = RenderTexture::create(kW, kH);
-    rt->setPosition(kW / 2.0f, kH / 2.0f);
-    scene->addChild(rt, 2);
+    auto rt = frameSizedLayer(*scene, 2);
     runScene(scene);
     SoftwareRenderer renderer;
     renderer.setCheckDamage(true);
