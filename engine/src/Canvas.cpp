@@ -540,6 +540,7 @@ Canvas::Canvas(int widthPixels, int heightPixels, float unitScale)
     impl_->whole = {0, 0, width_, height_};
     // Clear, and every later change touches the texels it draws.
     texture_->noteAllClear();
+    texture_->noteDrawnInto();
 }
 
 Canvas::~Canvas() = default;
@@ -962,7 +963,16 @@ bool Canvas::run(DrawOp& d, const Texture* picture, bool paint) {
             if (!changed.empty()) texture_->touchTakenAway(changed);
         } else {
             blank_ = false;
-            texture_->touch(d.box);
+            // What it covers opaquely, as the frame asks what it hides;
+            // drawn everywhere in its box only when nothing limits it.
+            Texture::Cover cover;
+            if (d.hides && !impl_->limited && !hiddenBy_) {
+                cover.solid = d.kind == DrawOp::Kind::Fill;
+                cover.picture = d.kind == DrawOp::Kind::Texture ? picture : nullptr;
+                cover.landX = d.landX;
+                cover.landY = d.landY;
+            }
+            texture_->touchDrawnOver(d.box, cover);
         }
     }
     return shown;
@@ -999,8 +1009,11 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         if (where.box.empty()) return false;
     }
     d.box = where.box;
-    // A tint leaves the alpha as it is; only the blend and the opacity decide.
-    d.hides = where.kind == Placement::Kind::Copy && !texture.path().empty() && d.op == BlendOp::Over && !(d.alpha < 1);
+    // A tint leaves the alpha as it is; only the blend and the opacity
+    // decide. A picture drawn into knows its opaque blocks as one from a
+    // file does (the look photographed into a scratch layer).
+    d.hides = where.kind == Placement::Kind::Copy && (!texture.path().empty() || texture.isDrawnInto()) &&
+              d.op == BlendOp::Over && !(d.alpha < 1);
     d.landX = where.offsetX - part.x0;
     d.landY = where.offsetY - part.y0;
     if (!paint) return true;
@@ -1026,8 +1039,8 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         tinted = tintedCopy(texture, d.tint);
         picture = tinted.get();
     }
-    if (where.kind == Placement::Kind::Copy && !texture.path().empty() && d.op == BlendOp::Over &&
-        (texture.isOpaque() || texture.blockKinds())) {
+    if (where.kind == Placement::Kind::Copy && d.op == BlendOp::Over &&
+        (texture.path().empty() ? texture.isDrawnInto() : texture.isOpaque() || texture.blockKinds() != nullptr)) {
         // Clear blocks skipped, opaque ones copied (a tint keeps the alpha,
         // so the blocks are the picture's own); of a see-through layer over
         // damaged tiles, only what it shows costs anything.

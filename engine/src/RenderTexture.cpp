@@ -61,6 +61,9 @@ RenderTexture::RenderTexture(int width, int height)
     : canvas_(usableSide(width, width, height, true), usableSide(height, width, height, false), 1) {
     setAnchorPoint({0.5f, 0.5f});
     setContentSize({float(canvas_.width()), float(canvas_.height())});
+    // Its opaque blocks hide what it is drawn over, worked out as it is
+    // drawn into rather than by a scan of every photo taken into it.
+    canvas_.asTexture().keepBlocks();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) { canvas_.clear(straightColor(r, g, b, a)); }

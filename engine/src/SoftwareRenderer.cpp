@@ -182,16 +182,29 @@ public:
             }
     }
 
+    // Marks the tiles of `b` but those that `skips` (by tile index).
+    template <class Skips>
+    void markBut(const PixelBox& b, Skips skips) {
+        auto [x0, y0, x1, y1] = tilesTouched(b);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                size_t t = size_t(y) * size_t(columns_) + size_t(x);
+                if (skips(t)) continue;
+                tiles_[t] = 1;
+                marked_ = true;
+            }
+    }
+
     // The runs of tiles that `call` hides all of: those wholly inside its
     // box (a tile at the frame's edge ends there) under its opaque pixels.
     std::vector<TileRun> hiddenRuns(const DrawOp& d) const {
         std::vector<TileRun> runs;
         if (!d.hides) return runs;
-        int x0 = (d.box.x0 + kTile - 1) / kTile, y0 = (d.box.y0 + kTile - 1) / kTile;
-        int x1 = d.box.x1 >= w_ ? columns_ : d.box.x1 / kTile, y1 = d.box.y1 >= h_ ? rows_ : d.box.y1 / kTile;
+        auto [x0, y0, x1, y1] = tilesInside(d.box);
         if (x1 <= x0) return runs;
         // Wholly opaque: every tile inside, with no texel asked.
-        if (d.kind == DrawOp::Kind::Fill || (d.texture && d.texture->isOpaque())) {
+        if (d.kind == DrawOp::Kind::Fill ||
+            (d.texture && d.texture->opaqueOver({0, 0, d.texture->width(), d.texture->height()}))) {
             for (int y = y0; y < y1; ++y) runs.push_back({y, x0, x1});
             return runs;
         }
@@ -199,6 +212,47 @@ public:
             for (int x = x0; x < x1; ++x) {
                 PixelBox tile{x * kTile, y * kTile, std::min((x + 1) * kTile, w_), std::min((y + 1) * kTile, h_)};
                 if (!d.hidesAll(tile)) continue;
+                if (!runs.empty() && runs.back().y == y && runs.back().x1 == x) ++runs.back().x1;
+                else runs.push_back({y, x, x + 1});
+            }
+        return runs;
+    }
+
+    // The same for a call drawn from a newer version of its picture, from
+    // its runs of the last frame (`before`, its box then `lastBox`): only
+    // the tiles that meet `changed` (the pixels it can now draw
+    // differently) or lay outside the last box are asked again (a stroke
+    // across a scratch layer asks about the tiles along it).
+    std::vector<TileRun> hiddenRunsAfter(const DrawOp& d, const std::vector<TileRun>& before, const PixelBox& lastBox,
+                                         const std::vector<PixelBox>& changed) const {
+        if (!d.hides || d.kind != DrawOp::Kind::Texture || !d.texture) return hiddenRuns(d);
+        auto [x0, y0, x1, y1] = tilesInside(d.box);
+        if (x1 <= x0 || y1 <= y0 || d.texture->opaqueOver({0, 0, d.texture->width(), d.texture->height()}))
+            return hiddenRuns(d);
+        const PixelBox was = tilesInside(lastBox);
+        const int columns = x1 - x0;
+        enum : uint8_t { Shown, Hidden, Ask };
+        std::vector<uint8_t> state(size_t(columns) * size_t(y1 - y0), Ask);
+        auto at = [&](int x, int y) -> uint8_t& { return state[size_t(y - y0) * size_t(columns) + size_t(x - x0)]; };
+        for (int y = std::max(y0, was.y0); y < std::min(y1, was.y1); ++y)
+            for (int x = std::max(x0, was.x0); x < std::min(x1, was.x1); ++x) at(x, y) = Shown;
+        for (const TileRun& r : before)
+            if (r.y >= y0 && r.y < y1)
+                for (int x = std::max(r.x0, x0); x < std::min(r.x1, x1); ++x) at(x, r.y) = Hidden;
+        for (const PixelBox& c : changed) {
+            auto [cx0, cy0, cx1, cy1] = tilesTouched(c);
+            for (int y = std::max(cy0, y0); y < std::min(cy1, y1); ++y)
+                for (int x = std::max(cx0, x0); x < std::min(cx1, x1); ++x) at(x, y) = Ask;
+        }
+        std::vector<TileRun> runs;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                uint8_t& t = at(x, y);
+                if (t == Ask)
+                    t = d.hidesAll({x * kTile, y * kTile, std::min((x + 1) * kTile, w_), std::min((y + 1) * kTile, h_)})
+                            ? Hidden
+                            : Shown;
+                if (t != Hidden) continue;
                 if (!runs.empty() && runs.back().y == y && runs.back().x1 == x) ++runs.back().x1;
                 else runs.push_back({y, x, x + 1});
             }
@@ -317,6 +371,12 @@ public:
     }
 
 private:
+    // The tiles wholly inside `b` (a tile at the frame's edge ends there),
+    // as a box of tiles.
+    PixelBox tilesInside(const PixelBox& b) const {
+        return {(std::max(b.x0, 0) + kTile - 1) / kTile, (std::max(b.y0, 0) + kTile - 1) / kTile,
+                b.x1 >= w_ ? columns_ : std::max(b.x1, 0) / kTile, b.y1 >= h_ ? rows_ : std::max(b.y1, 0) / kTile};
+    }
     // The tiles any pixel of `b` inside the frame lies in, as a box of tiles.
     PixelBox tilesTouched(const PixelBox& b) const {
         return {std::max(b.x0, 0) / kTile, std::max(b.y0, 0) / kTile, (std::min(b.x1, w_) + kTile - 1) / kTile,
@@ -572,18 +632,24 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
         return by >= 0 && by < heldBefore && m->lastKept[size_t(by)] && m->now[size_t(by)] < heldNow &&
                !m->newerPixels[size_t(m->now[size_t(by)])];
     };
+    // Or where a call drawn on top now hides it: the look photographed
+    // into the scratch layer in its place.
+    std::vector<uint8_t> drawnOnTop(count, 0);
+    for (size_t i : onTop) drawnOnTop[i] = 1;
+    auto hidesOnTop = [&](int by) { return by >= 0 && size_t(by) < count && drawnOnTop[size_t(by)]; };
     for (size_t j = 0; j < lastCalls_.size(); ++j)
         if (!m->lastKept[j]) {
             if (joins) onFrame.mark(lastCalls_[j].box);
             if (int(j) < heldBefore &&
                 !onBackdrop.allHidden(lastCalls_[j].box, lastHiddenBy_,
                                       [&](int by) { return by > int(j) && stillHides(by); }))
-                onBackdrop.mark(lastCalls_[j].box);
+                onBackdrop.markBut(lastCalls_[j].box, [&](size_t t) { return hidesOnTop(hiddenBy[t]); });
         }
     const double frame = double(w) * h;
     // More than a frame's worth (a new scene): drawn again with all under
     // it, unless that is less than half of drawing all the backdrop's calls
-    // again (a frame-sized scratch picture photographed over the figure).
+    // again (a frame-sized scratch picture photographed over the figure, the
+    // new look put under it).
     double allArea = 0;
     if (onTopArea > frame)
         for (size_t i = 0; i < count; ++i) {
@@ -907,10 +973,14 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         // stayed as it was.
         TileMask tiles(w, h);
         std::vector<std::vector<TileRun>> hiding(calls.size());
-        for (size_t i = 0; i < calls.size(); ++i)
-            hiding[i] = m && m->kept[i] && !m->newerPixels[i] && size_t(m->matched[i]) < lastHiding_.size()
-                            ? std::move(lastHiding_[size_t(m->matched[i])])
-                            : tiles.hiddenRuns(calls[i]);
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const size_t k = m && m->kept[i] ? size_t(m->matched[i]) : lastHiding_.size();
+            if (k >= lastHiding_.size()) hiding[i] = tiles.hiddenRuns(calls[i]);
+            else if (!m->newerPixels[i]) hiding[i] = std::move(lastHiding_[k]);
+            else
+                hiding[i] = tiles.hiddenRunsAfter(calls[i], lastHiding_[k], lastCalls_[k].box,
+                                                  changedPixels(*frame_, calls[i], lastCalls_[k].textureVersion));
+        }
         std::vector<int> hiddenBy = tiles.hiddenBy(hiding);
 
         size_t settled = m ? settledCalls(calls, *m, tiles, hiddenBy) : calls.size();

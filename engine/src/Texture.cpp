@@ -133,12 +133,21 @@ void Texture::addPart(std::vector<Part>& parts, const PixelBox& box) {
     parts.push_back({box, areaOf(box)});
 }
 
-void Texture::touch(const PixelBox& changed) {
-    ++version_;
+PixelBox Texture::within(const PixelBox& changed) const {
     PixelBox box{std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, width_),
                  std::min(changed.y1, height_)};
-    if (box.empty()) box = {};
+    return box.empty() ? PixelBox{} : box;
+}
+
+void Texture::touch(const PixelBox& changed) {
+    const PixelBox box = within(changed);
     drawn_ = unionOf(drawn_, box);
+    if (drawnBlocks_) drawnBlocks_->changed(box);
+    changeTexels(box);
+}
+
+void Texture::changeTexels(const PixelBox& box) {
+    ++version_;
     if (spanOpen_ && !changes_.empty()) {
         Change& c = changes_.back();
         c.upTo = version_;
@@ -152,10 +161,30 @@ void Texture::touch(const PixelBox& changed) {
     spanOpen_ = true;
 }
 
+void Texture::touchDrawnOver(const PixelBox& changed, const Cover& cover) {
+    if (!drawnBlocks_ || !(cover.solid || cover.picture)) {
+        touch(changed);
+        return;
+    }
+    const PixelBox box = within(changed);
+    drawn_ = unionOf(drawn_, box);
+    const Texture* p = cover.picture;
+    // A picture from a file wholly opaque keeps no blocks; one drawn into
+    // is asked only for its blocks (never scanned whole).
+    const bool solid = cover.solid || (p && !p->isDrawnInto() && p->isOpaque());
+    drawnBlocks_->drawnOver(box, solid, solid ? nullptr : p->blockKinds(), p ? p->width() : 0, p ? p->height() : 0,
+                            cover.landX, cover.landY);
+    changeTexels(box);
+}
+
+void Texture::keepBlocks() const {
+    if (!drawnBlocks_) drawnBlocks_ = std::make_unique<DrawnBlocks>(width_, height_, drawn_);
+}
+
 void Texture::touchTakenAway(const PixelBox& changed) {
-    const PixelBox drawn = drawn_;
-    touch(changed);
-    drawn_ = drawn;
+    const PixelBox box = within(changed);
+    if (drawnBlocks_) drawnBlocks_->erased(box);
+    changeTexels(box);
 }
 
 void Texture::changedPartsSince(uint64_t version, std::vector<PixelBox>& out) const {
@@ -282,6 +311,13 @@ bool BlockKinds::allOpaque(const PixelBox& texels, int width, int height) const 
     PixelBox t{std::max(texels.x0, 0), std::max(texels.y0, 0), std::min(texels.x1, width), std::min(texels.y1, height)};
     if (t.empty() || t != texels) return false;
     const int x0 = t.x0 / kSide, y0 = t.y0 / kSide, x1 = (t.x1 + kSide - 1) / kSide, y1 = (t.y1 + kSide - 1) / kSide;
+    if (seeThroughAbove.empty()) {
+        // Kinds that change as the picture is drawn into keep no counts.
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (kinds[size_t(y) * size_t(columns) + size_t(x)] != Opaque) return false;
+        return true;
+    }
     auto at = [this](int x, int y) { return seeThroughAbove[size_t(y) * size_t(columns + 1) + size_t(x)]; };
     return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) == 0;
 }
@@ -300,13 +336,25 @@ void Texture::summarisePixels() const {
 }
 
 bool Texture::opaqueOver(const PixelBox& texels) const {
-    if (summaryVersion_ != version_) summarisePixels();
     if (texels.empty() || texels.x0 < 0 || texels.y0 < 0 || texels.x1 > width_ || texels.y1 > height_) return false;
+    if (drawnInto_) {
+        keptBlocks();
+        return drawnBlocks_->allOpaque(texels);
+    }
+    if (summaryVersion_ != version_) summarisePixels();
     if (opaque_) return true;
     return blockKinds_ && blockKinds_->allOpaque(texels, width_, height_);
 }
 
+const BlockKinds& Texture::keptBlocks() const {
+    // Drawn into frame after frame (a scratch layer): only the blocks
+    // changed since the last question are looked at again.
+    keepBlocks();
+    return drawnBlocks_->upToDate(pixels_.get());
+}
+
 const BlockKinds* Texture::blockKinds() const {
+    if (drawnInto_) return &keptBlocks();
     if (summaryVersion_ != version_) summarisePixels();
     return blockKinds_.get();
 }

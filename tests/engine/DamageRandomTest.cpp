@@ -233,3 +233,82 @@ TEST(BlockKindsTest, NeverYesOverASeeThroughTexelAndEachBlockAsItsTexels) {
     }
     EXPECT_GT(yes, 0);
 }
+
+// A render texture's blocks, kept as it is drawn into (opaque and holed
+// pictures, on whole pixels and not, added and erased, solid fills, clears
+// and pixels written straight), never call a block opaque or clear that is
+// not, and opaqueOver never says yes over a see-through texel; photographs
+// of opaque pictures are known to hide.
+TEST(DrawnBlocksTest, KeptBlocksAreNeverWrongAsTheTextureIsDrawnInto) {
+    long yes = 0, opaqueBlocks = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Rng r{seed};
+        const int w = r.in(20, 70), h = r.in(20, 60);
+        auto rt = RenderTexture::create(w, h);
+        Texture& t = *rt->getTexture();
+        std::vector<Ptr<Texture>> pictures;
+        for (int k = 0; k < 5; ++k)
+            pictures.push_back(picture(r, r.in(6, 50), r.in(6, 40), r.chance(0.7), r.chance(0.5) ? Mode::MostlyOpaque : Mode::Mixed));
+        for (int step = 0; step < 60; ++step) {
+            switch (r.in(0, 9)) {
+                case 0: rt->clear(0, 0, 0, 0); break;
+                case 1: rt->clear(0.5f, 0.2f, 0.1f, r.chance(0.5) ? 1.0f : 0.5f); break;
+                case 2: {
+                    auto fill = LayerColor::create({40, 90, 200, uint8_t(r.chance(0.6) ? 255 : r.in(1, 254))}, float(r.in(1, w)),
+                                                   float(r.in(1, h)));
+                    fill->setPosition(float(r.in(-10, w)), float(r.in(-10, h)));
+                    rt->visit(fill.get());
+                    break;
+                }
+                case 3: {
+                    // Pixels written straight, told with the canvas's own accessor.
+                    uint32_t* p = rt->canvas().pixels();
+                    const int x = r.in(0, w - 1), y = r.in(0, h - 1);
+                    p[size_t(y) * size_t(w) + size_t(x)] = r.chance(0.5) ? 0xff203040u : 0x40102030u;
+                    break;
+                }
+                default: {
+                    auto s = Sprite::createWithTexture(pictures[size_t(r.in(0, 4))]);
+                    // Whole pixels mostly; a fraction, a scale or a turn now and then.
+                    s->setPosition(float(r.in(-20, w + 20)) + (r.chance(0.2) ? 0.5f : 0.0f), float(r.in(-20, h + 20)));
+                    if (r.chance(0.1)) s->setScale(1.5f);
+                    if (r.chance(0.1)) s->setRotation(30);
+                    if (r.chance(0.1)) s->setOpacity(200);
+                    if (r.chance(0.3)) s->setBlendFunc({blend::kZero, blend::kOneMinusSrcAlpha});
+                    else if (r.chance(0.1)) s->setBlendFunc({blend::kOne, blend::kOne});
+                    rt->visit(s.get());
+                    break;
+                }
+            }
+            const BlockKinds* blocks = t.blockKinds();
+            ASSERT_NE(blocks, nullptr);
+            const uint32_t* px = t.pixels();
+            for (int by = 0; by * 8 < h; ++by)
+                for (int bx = 0; bx * 8 < w; ++bx) {
+                    bool clear = true, opaque = true;
+                    for (int y = by * 8; y < std::min(h, by * 8 + 8); ++y)
+                        for (int x = bx * 8; x < std::min(w, bx * 8 + 8); ++x) {
+                            clear = clear && px[y * w + x] == 0;
+                            opaque = opaque && (px[y * w + x] >> 24) == 255;
+                        }
+                    const uint8_t kind = blocks->row(by * 8)[bx];
+                    ASSERT_TRUE(kind != BlockKinds::Opaque || opaque) << "step " << step << ": block " << bx << "," << by;
+                    ASSERT_TRUE(kind != BlockKinds::Clear || clear) << "step " << step << ": block " << bx << "," << by;
+                    opaqueBlocks += kind == BlockKinds::Opaque;
+                }
+            for (int k = 0; k < 40; ++k) {
+                const int x0 = r.in(-2, w), y0 = r.in(-2, h);
+                const PixelBox box{x0, y0, x0 + r.in(0, 20), y0 + r.in(0, 20)};
+                bool truth = box.x0 >= 0 && box.y0 >= 0 && box.x1 <= w && box.y1 <= h && !box.empty();
+                for (int y = std::max(box.y0, 0); truth && y < box.y1; ++y)
+                    for (int x = std::max(box.x0, 0); truth && x < box.x1; ++x) truth = (px[y * w + x] >> 24) == 255;
+                const bool said = t.opaqueOver(box);
+                ASSERT_FALSE(said && !truth) << "step " << step << ": " << box.x0 << "," << box.y0 << " " << box.x1 << "," << box.y1;
+                yes += said;
+            }
+        }
+    }
+    EXPECT_GT(yes, 0);
+    EXPECT_GT(opaqueBlocks, 0);
+}

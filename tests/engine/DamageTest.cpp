@@ -546,6 +546,118 @@ TEST_F(DamageTest, ChangeHiddenUnderAnOpaquePictureRedrawsNothing) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A render texture as large as the frame, over it all (a scratch layer).
+Ptr<RenderTexture> frameSizedLayer(Scene& scene, int z) {
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    scene.addChild(rt, z);
+    return rt;
+}
+
+// A photo taken into a render texture hides what lies under its opaque
+// blocks, as a picture from a file does: the new look put under it changes
+// no pixel until an erase takes the photo away there. The photo and the
+// look, more than a frame's worth together, are drawn on top of the
+// backdrop rather than the backdrop again.
+TEST_F(DamageTest, ChangeUnderAnOpaquePhotoInARenderTextureRedrawsNothing) {
+    auto scene = sceneWithBackground();
+    scene->addChild(spriteAt(filePicture(100, 80, 120), 60, 60), 0);
+    auto rt = frameSizedLayer(*scene, 2);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+    renderer.drawFrame(scene);
+
+    // The photo covers pixels 8 to 152 across, 4 to 116 down; the look
+    // (pixels 0 to 60, 30 to 90) reaches out of it on the left.
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visit(spriteAt(filePicture(144, 112, 50), kW / 2.0f, kH / 2.0f).get());
+    rt->end();
+    auto look = spriteAt(ramp(60, 60, 100), 30, 60);
+    scene->addChild(look, 1);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropRedrawnPixels(), 144 * 112 + 60 * 60);
+    EXPECT_TRUE(rt->getTexture()->opaqueOver({8, 8, 152, 112})) << "known from the picture drawn, whole blocks";
+    renderer.drawFrame(scene);
+
+    // Under the photo's opaque tiles (32 to 64 across, 48 to 80 down).
+    auto dot = spriteAt(ramp(6, 6, 200), 48, 56);
+    scene->addChild(dot, 1);
+    renderer.drawFrame(scene);
+    EXPECT_FALSE(renderer.lastFrameChanged());
+    dot->setPosition(50, 54);
+    renderer.drawFrame(scene);
+    EXPECT_FALSE(renderer.lastFrameChanged());
+
+    // An erase over the dot opens the photo there.
+    auto stamp = spriteAt(ramp(8, 8, 0), 50, 54);
+    stamp->setBlendFunc({blend::kZero, blend::kOneMinusSrcAlpha});
+    rt->visit(stamp.get());
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged());
+    dot->setPosition(52, 56);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged()) << "seen through the erased part";
+    // Out from the erased tiles, then moved under the photo far from them.
+    dot->setPosition(110, 30);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged());
+    dot->setPosition(112, 32);
+    renderer.drawFrame(scene);
+    EXPECT_FALSE(renderer.lastFrameChanged());
+
+    // A photo faded, or of a see-through picture, hides only where opaque.
+    rt->setOpacity(250);
+    renderer.drawFrame(scene);
+    dot->setPosition(110, 30);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged()) << "a faded photo lets the change show through";
+    rt->setOpacity(255);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visit(spriteAt(ramp(144, 112, 50), kW / 2.0f, kH / 2.0f).get());
+    rt->end();
+    renderer.drawFrame(scene);
+    dot->setPosition(150, 10);
+    renderer.drawFrame(scene);
+    EXPECT_TRUE(renderer.lastFrameChanged()) << "under the photo's soft edge";
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
+// A look photographed into a scratch layer in place of the picture that
+// showed it (the picture hidden the same frame): the backdrop takes the
+// photo on top and draws nothing again where the photo hides the picture.
+TEST_F(DamageTest, PictureSwappedForItsPhotoIsNotDrawnAgainUnderIt) {
+    auto scene = sceneWithBackground();
+    // On whole tiles: pixels 32 to 128 across, 32 to 96 down.
+    auto look = spriteAt(filePicture(96, 64, 70), 80, 56);
+    scene->addChild(look, 1);
+    auto rt = frameSizedLayer(*scene, 2);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    for (int i = 0; i < 3; ++i) renderer.drawFrame(scene);
+
+    // The photo takes in more than the picture: pixels 16 to 144, 16 to 112.
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visit(spriteAt(filePicture(128, 96, 70), 80, 56).get());
+    rt->end();
+    look->setVisible(false);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropRedrawnPixels(), 128 * 96) << "the photo on top, nothing under it again";
+    renderer.drawFrame(scene);
+
+    // Shown again over its photo, and the photo cleared under it.
+    look->setVisible(true);
+    renderer.drawFrame(scene);
+    rt->clear(0, 0, 0, 0);
+    renderer.drawFrame(scene);
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // The still calls beneath the lowest node that keeps changing are drawn
 // from the kept backdrop; a node that changes once takes nothing out of it,
 // and once the changing stops everything goes back in.

@@ -21,13 +21,62 @@ struct BlockKinds {
     enum Kind : uint8_t { Clear, Opaque, Mixed };
     int columns = 0, rows = 0;
     std::vector<uint8_t> kinds;  // one `Kind` a block, rows of blocks top-first
-    // (columns + 1) x (rows + 1): see-through blocks above and left of each corner.
+    // (columns + 1) x (rows + 1): see-through blocks above and left of each
+    // corner; empty for kinds that keep changing (a picture drawn into).
     std::vector<uint32_t> seeThroughAbove;
     static std::shared_ptr<const BlockKinds> of(const uint32_t* pixels, int width, int height, const PixelBox& content);
     // From one `Kind` a block; nullptr when they do not fit the size.
     static std::shared_ptr<const BlockKinds> fromKinds(int width, int height, std::vector<uint8_t> kinds);
     bool allOpaque(const PixelBox& texels, int width, int height) const;
     const uint8_t* row(int texelY) const { return kinds.data() + size_t(texelY / kSide) * size_t(columns); }
+};
+
+// What each block of a picture drawn into holds (a render texture's),
+// kept as it is drawn into rather than worked out over the whole picture
+// at every change: the blocks a change touches are looked at again when
+// next asked, and those an erase touches only stop counting as opaque
+// (what was clear stays clear, the rest may now show through).
+class DrawnBlocks {
+public:
+    // Every block looked at when first asked but those outside `drawn`,
+    // which are clear.
+    DrawnBlocks(int width, int height, const PixelBox& drawn);
+    // Texels of `changed` may now be anything.
+    void changed(const PixelBox& changed);
+    // Texels of `changed` were drawn over by a call that only adds (never
+    // takes alpha away): opaque blocks stay opaque, and those wholly inside
+    // it that the call covers opaquely (a solid opaque colour, or opaque
+    // texels of `source`, a picture `sourceWidth` x `sourceHeight` whose
+    // texel (0, 0) is at `landX`, `landY`) are opaque now. Looked at no more
+    // for that: a photo of an opaque figure is known without a scan.
+    void drawnOver(const PixelBox& changed, bool solid, const BlockKinds* source, int sourceWidth, int sourceHeight,
+                   int landX, int landY);
+    // Texels of `erased` lost some of their alpha.
+    void erased(const PixelBox& erased);
+    // Every texel is clear.
+    void allClear();
+    // Up to date with `pixels` (nullptr: every texel clear).
+    const BlockKinds& upToDate(const uint32_t* pixels);
+    // As `BlockKinds::allOpaque`, once up to date.
+    bool allOpaque(const PixelBox& texels) const;
+
+private:
+    // The blocks any texel of `texels` lies in, as a box of blocks.
+    PixelBox blocksOf(const PixelBox& texels) const;
+    void lookAt(const uint32_t* pixels, int bx, int by);
+
+    int width_, height_;
+    BlockKinds blocks_;
+    // One a block changed since it was last looked at, within `unlooked_`
+    // (in blocks).
+    std::vector<uint8_t> unlookedBlocks_;
+    PixelBox unlooked_;
+    // Blocks that are not opaque.
+    size_t seeThrough_ = 0;
+    void setKind(uint8_t& kind, uint8_t now) {
+        seeThrough_ += size_t(now != BlockKinds::Opaque) - size_t(kind != BlockKinds::Opaque);
+        kind = now;
+    }
 };
 
 class Texture : public Ref {
@@ -75,6 +124,14 @@ public:
     // The same for a change that only took away (an erase): what was clear
     // stays clear, so the drawn box stays as it was.
     void touchTakenAway(const PixelBox& changed);
+    // The same for a change that only drew over what was there (never
+    // taking alpha away), covering it opaquely where `cover` says.
+    struct Cover {
+        bool solid = false;                // an opaque colour over all of it
+        const Texture* picture = nullptr;  // or this picture's opaque texels,
+        int landX = 0, landY = 0;          // its texel (0, 0) landing here
+    };
+    void touchDrawnOver(const PixelBox& changed, const Cover& cover);
     // The texels changed after `version`, as one box (empty when none).
     // Changes are kept in a few spans, each the union of its touches; the
     // renderer ends one every frame it draws the picture, so it hears of
@@ -92,7 +149,10 @@ public:
     // touch. Worked out with no look at the pixels.
     PixelBox drawnBox() const { return drawn_; }
     // Every texel was just made clear (or is, untouched since it was made).
-    void noteAllClear() { drawn_ = {}; }
+    void noteAllClear() {
+        drawn_ = {};
+        if (drawnBlocks_) drawnBlocks_->allClear();
+    }
     // Unique among all textures of the run, so a picture made where a freed
     // one lived is never mistaken for it.
     uint64_t serial() const { return serial_; }
@@ -104,10 +164,20 @@ public:
     // Whether every texel of `texels` is fully opaque (worked out once per
     // version, in blocks: a block with one see-through texel counts as
     // see-through, so the answer may be no for an opaque box, never yes for
-    // one that is not).
+    // one that is not). A picture a canvas draws into keeps its blocks as
+    // it is drawn into, from the first time it is asked.
     bool opaqueOver(const PixelBox& texels) const;
+    // A canvas draws into it (a render texture): its changes are all
+    // touches, and `opaqueOver` keeps its blocks as they come.
+    void noteDrawnInto() { drawnInto_ = true; }
+    bool isDrawnInto() const { return drawnInto_; }
+    // Keeps its blocks from now on, from every change as it comes, rather
+    // than from the first time it is asked (a render texture, which is
+    // photographed into and drawn whole).
+    void keepBlocks() const;
     // What each block holds (worked out once per version); nullptr for a
-    // picture wholly opaque or wholly clear.
+    // picture wholly opaque or wholly clear. A picture drawn into always
+    // has them, kept as it is drawn into.
     const BlockKinds* blockKinds() const;
     // Whether every texel is the same premultiplied pixel, and which
     // (worked out once per version, with the others).
@@ -164,6 +234,14 @@ private:
     mutable std::shared_ptr<const BlockKinds> blockKinds_;
     mutable bool uniform_ = false;
     mutable uint32_t uniformPixel_ = 0;
+    bool drawnInto_ = false;
+    // Made the first time a picture drawn into is asked what is opaque.
+    mutable std::unique_ptr<DrawnBlocks> drawnBlocks_;
+    const BlockKinds& keptBlocks() const;
+    // `changed` cut to the picture (empty when none of it is inside).
+    PixelBox within(const PixelBox& changed) const;
+    // A new version whose changed texels are `box`, kept with the spans.
+    void changeTexels(const PixelBox& box);
 };
 
 // Premultiplies `count` straight RGBA pixels (bytes r g b a) into packed
