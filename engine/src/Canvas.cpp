@@ -625,17 +625,18 @@ const std::vector<PixelBox>& Canvas::inLimit(const PixelBox& box) const {
     const std::vector<int>& by = *hiddenBy_;
     std::vector<PixelBox>& shown = shownParts_;
     shown.clear();
+    const auto hidden = [this](int call) { return call > hiddenCall_ && call < hiddenBelow_; };
     for (const PixelBox& b : inside)
         for (int ty = b.y0 / side; ty * side < b.y1; ++ty) {
             const int* row = by.data() + size_t(ty) * size_t(hiddenColumns_);
             const int y0 = std::max(b.y0, ty * side), y1 = std::min(b.y1, (ty + 1) * side);
             for (int tx = b.x0 / side; tx * side < b.x1;) {
-                if (row[tx] > hiddenCall_) {
+                if (hidden(row[tx])) {
                     ++tx;
                     continue;
                 }
                 int end = tx + 1;
-                while (end * side < b.x1 && row[end] <= hiddenCall_) ++end;
+                while (end * side < b.x1 && !hidden(row[end])) ++end;
                 shown.push_back({std::max(b.x0, tx * side), y0, std::min(b.x1, end * side), y1});
                 tx = end;
             }

@@ -447,7 +447,7 @@ AVX2_TARGET inline __m256i sixteenTexels(const uint8_t* at) {
 // and never used): the pixels past `last` are stored back as they were, or
 // at the end of the target's row not touched at all. Most rows of a round
 // brush end in such a remainder, which eight at a time cost twice as much.
-AVX2_TARGET int eraseUnitEightsAvx2(uint32_t* out, int k, int last, int room, pixman_fixed_t left,
+AVX2_TARGET inline __attribute__((always_inline)) int eraseUnitEightsAvx2(uint32_t* out, int k, int last, int room, pixman_fixed_t left,
                                     pixman_fixed_t top, const uint8_t* alpha, int rowLength, uint32_t colour) {
     const __m256i zero = _mm256_setzero_si256();
     const uint32_t colourAlpha = colour >> 24;

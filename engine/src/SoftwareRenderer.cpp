@@ -443,18 +443,28 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
     const PixelBox all{0, 0, frame_->width(), frame_->height()};
     const bool covered = count > 0 && coversOpaquely(calls.front(), all);
     for (const PixelBox& b : boxes) backdropRedrawn_ += long(b.width()) * b.height();
+    // A picture drawn block by block leaves out the tiles that a later call
+    // of the backdrop's hides all of (the background under a level's
+    // opaque figure).
+    const int columns = (frame_->width() + kTile - 1) / kTile;
+    auto draw = [&](size_t i) {
+        if (hiddenBy_) backdrop_->leaveOutHidden(hiddenBy_, kTile, columns, int(i), int(count));
+        backdrop_->replay(calls[i]);
+    };
     if (boxes.size() == 1 && boxes.front() == all) {
         if (!covered) backdrop_->clear(kBackground);
         backdrop_->keepResampledAtOnce(true);
-        for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
+        for (size_t i = 0; i < count; ++i) draw(i);
         backdrop_->keepResampledAtOnce(false);
+        backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
         std::fill(staleTiles_.begin(), staleTiles_.end(), uint8_t(0));
         return;
     }
     backdrop_->limitTo(&boxes);
     if (!covered)
         for (const PixelBox& b : boxes) backdrop_->fill(b, kBackground);
-    for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
+    for (size_t i = 0; i < count; ++i) draw(i);
+    backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
     backdrop_->limitTo(nullptr);
     markUpToDate(staleTiles_, boxes);
 }
@@ -770,6 +780,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
                             ? std::move(lastHiding_[size_t(m->matched[i])])
                             : tiles.hiddenRuns(calls[i]);
         std::vector<int> hiddenBy = tiles.hiddenBy(hiding);
+        hiddenBy_ = &hiddenBy;
 
         size_t settled = m ? settledCalls(calls, *m, tiles, hiddenBy) : calls.size();
         if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
@@ -837,6 +848,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         }
         backdropCalls_ = settled;
         lastBackdropCalls_ = settled;
+        hiddenBy_ = nullptr;
         lastHiddenBy_ = std::move(hiddenBy);
         lastHiding_ = std::move(hiding);
         lastHashes_ = std::move(hashes);
