@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/BlockOver.h"
+#include "engine/FixedInverse.h"
 #include "engine/MaskedColor.h"
 #include "engine/RegionSearch.h"
 #include "engine/ShiftedPicture.h"
@@ -219,10 +220,8 @@ bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hard
     forward.m[1][0] = from.b;
     forward.m[1][1] = from.d;
     forward.m[1][2] = double(from.ty) - origin.y0;
-    pixman_f_transform back;
-    if (!pixman_f_transform_invert(&back, &forward)) return false;
     // Out of fixed-point range only for pictures squeezed almost flat.
-    return pixman_transform_from_pixman_f_transform(&out.transform, &back);
+    return fixedInverse(forward, out.transform);
 }
 
 // Applies a placement to a source or mask image and returns the offset to
