@@ -445,10 +445,16 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
     for (const PixelBox& b : boxes) backdropRedrawn_ += long(b.width()) * b.height();
     // A picture drawn block by block leaves out the tiles that a later call
     // of the backdrop's hides all of (the background under a level's
-    // opaque figure).
+    // opaque figure); the calls from the last that hides any are drawn
+    // whole, with no look at the tiles.
     const int columns = (frame_->width() + kTile - 1) / kTile;
+    int lastHiding = -1;
+    if (hiddenBy_)
+        for (int by : *hiddenBy_)
+            if (by < int(count)) lastHiding = std::max(lastHiding, by);
     auto draw = [&](size_t i) {
-        if (hiddenBy_) backdrop_->leaveOutHidden(hiddenBy_, kTile, columns, int(i), int(count));
+        if (int(i) < lastHiding) backdrop_->leaveOutHidden(hiddenBy_, kTile, columns, int(i), int(count));
+        else backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
         backdrop_->replay(calls[i]);
     };
     if (boxes.size() == 1 && boxes.front() == all) {
