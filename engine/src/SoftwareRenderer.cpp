@@ -448,10 +448,8 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
     // opaque figure); the calls from the last that hides any are drawn
     // whole, with no look at the tiles.
     const int columns = (frame_->width() + kTile - 1) / kTile;
-    int lastHiding = -1;
-    if (hiddenBy_)
-        for (int by : *hiddenBy_)
-            if (by < int(count)) lastHiding = std::max(lastHiding, by);
+    int lastHiding = hiddenBy_ && hiding_ ? int(std::min(count, hiding_->size())) - 1 : -1;
+    while (lastHiding >= 0 && (*hiding_)[size_t(lastHiding)].empty()) --lastHiding;
     auto draw = [&](size_t i) {
         if (int(i) < lastHiding) backdrop_->leaveOutHidden(hiddenBy_, kTile, columns, int(i), int(count));
         else backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
@@ -787,6 +785,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
                             : tiles.hiddenRuns(calls[i]);
         std::vector<int> hiddenBy = tiles.hiddenBy(hiding);
         hiddenBy_ = &hiddenBy;
+        hiding_ = &hiding;
 
         size_t settled = m ? settledCalls(calls, *m, tiles, hiddenBy) : calls.size();
         if (!backdrop_) backdrop_ = std::make_unique<Canvas>(w, h, scale);
@@ -855,6 +854,7 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         backdropCalls_ = settled;
         lastBackdropCalls_ = settled;
         hiddenBy_ = nullptr;
+        hiding_ = nullptr;
         lastHiddenBy_ = std::move(hiddenBy);
         lastHiding_ = std::move(hiding);
         lastHashes_ = std::move(hashes);

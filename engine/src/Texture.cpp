@@ -116,9 +116,11 @@ PixelBox unionOf(const PixelBox& a, const PixelBox& b) {
 // that a drawn texel feeds: about the frame's tiles it damages drawn at
 // unit scale.
 PixelBox squaresOf(const PixelBox& b) {
-    constexpr int kSide = 16, kReach = 4;
-    auto down = [](int v) { return v >= 0 ? v / kSide : -((-v + kSide - 1) / kSide); };
-    return {down(b.x0 - kReach), down(b.y0 - kReach), down(b.x1 + kReach + kSide - 1), down(b.y1 + kReach + kSide - 1)};
+    constexpr int kShift = 4, kReach = 4;  // 16-texel squares
+    constexpr int kUp = (1 << kShift) - 1;
+    // Shifts round down, below 0 too.
+    return {(b.x0 - kReach) >> kShift, (b.y0 - kReach) >> kShift, (b.x1 + kReach + kUp) >> kShift,
+            (b.y1 + kReach + kUp) >> kShift};
 }
 
 PixelBox overlapOf(const PixelBox& a, const PixelBox& b) {
