@@ -443,17 +443,21 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
     const PixelBox all{0, 0, frame_->width(), frame_->height()};
     const bool covered = count > 0 && coversOpaquely(calls.front(), all);
     for (const PixelBox& b : boxes) backdropRedrawn_ += long(b.width()) * b.height();
-    // A picture drawn block by block leaves out the tiles that a later call
-    // of the backdrop's hides all of (the background under a level's
-    // opaque figure); the calls from the last that hides any are drawn
-    // whole, with no look at the tiles.
+    // An opaque picture (a level's background) leaves out the tiles that a
+    // later call of the backdrop's hides all of (the figure over it): it is
+    // copied, and the copy only gets shorter. Others are drawn whole, as
+    // cutting their runs short would blend what they copy. Nor are the
+    // calls from the last that hides any looked at.
     const int columns = (frame_->width() + kTile - 1) / kTile;
     int lastHiding = hiddenBy_ && hiding_ ? int(std::min(count, hiding_->size())) - 1 : -1;
     while (lastHiding >= 0 && (*hiding_)[size_t(lastHiding)].empty()) --lastHiding;
     auto draw = [&](size_t i) {
-        if (int(i) < lastHiding) backdrop_->leaveOutHidden(hiddenBy_, kTile, columns, int(i), int(count));
-        else backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
-        backdrop_->replay(calls[i]);
+        const DrawOp& d = calls[i];
+        if (int(i) < lastHiding && d.hides && d.texture && d.texture->isOpaque())
+            backdrop_->leaveOutHidden(hiddenBy_, kTile, columns, int(i), int(count));
+        else
+            backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
+        backdrop_->replay(d);
     };
     if (boxes.size() == 1 && boxes.front() == all) {
         if (!covered) backdrop_->clear(kBackground);

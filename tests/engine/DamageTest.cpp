@@ -1037,8 +1037,9 @@ TEST_F(DamageTest, BackdropDrawnAgainUnderItsOwnOpaquePictureEqualsAWholeRedraw)
                      auto mover = spriteAt(ramp(10, 10, 10), 130, 20);
                      mover->setName("mover");
                      s.addChild(mover, 3);
-                     // On whole tiles: pixels 32 to 64 across, 48 to 80 down.
-                     auto lid = spriteAt(filePicture(32, 32, 110), 48, 56);
+                     // On whole tiles, beside the cover and over its edge:
+                     // pixels 0 to 32 across, 48 to 80 down.
+                     auto lid = spriteAt(filePicture(32, 32, 110), 16, 56);
                      lid->setName("lid");
                      s.addChild(lid, 4);
                  },
