@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/BlockOver.h"
+#include "engine/FixedInverse.h"
 #include "engine/MaskedColor.h"
 #include "engine/RegionSearch.h"
 #include "engine/ShiftedPicture.h"
@@ -219,10 +220,8 @@ bool place(const Affine& toPixels, int w, int h, const PixelBox& clip, bool hard
     forward.m[1][0] = from.b;
     forward.m[1][1] = from.d;
     forward.m[1][2] = double(from.ty) - origin.y0;
-    pixman_f_transform back;
-    if (!pixman_f_transform_invert(&back, &forward)) return false;
     // Out of fixed-point range only for pictures squeezed almost flat.
-    return pixman_transform_from_pixman_f_transform(&out.transform, &back);
+    return fixedInverse(forward, out.transform);
 }
 
 // Applies a placement to a source or mask image and returns the offset to
@@ -626,17 +625,18 @@ const std::vector<PixelBox>& Canvas::inLimit(const PixelBox& box) const {
     const std::vector<int>& by = *hiddenBy_;
     std::vector<PixelBox>& shown = shownParts_;
     shown.clear();
+    const auto hidden = [this](int call) { return call > hiddenCall_ && call < hiddenBelow_; };
     for (const PixelBox& b : inside)
         for (int ty = b.y0 / side; ty * side < b.y1; ++ty) {
             const int* row = by.data() + size_t(ty) * size_t(hiddenColumns_);
             const int y0 = std::max(b.y0, ty * side), y1 = std::min(b.y1, (ty + 1) * side);
             for (int tx = b.x0 / side; tx * side < b.x1;) {
-                if (row[tx] > hiddenCall_) {
+                if (hidden(row[tx])) {
                     ++tx;
                     continue;
                 }
                 int end = tx + 1;
-                while (end * side < b.x1 && row[end] <= hiddenCall_) ++end;
+                while (end * side < b.x1 && !hidden(row[end])) ++end;
                 shown.push_back({std::max(b.x0, tx * side), y0, std::min(b.x1, end * side), y1});
                 tx = end;
             }

@@ -441,57 +441,80 @@ AVX2_TARGET inline __m256i sixteenTexels(const uint8_t* at) {
 }
 
 // The unit-scale erase with AVX2, sixteen samples a register and eight
-// pixels in each, to the end of the row: its last few pixels as drawEight
-// takes them, their texels read past the row's last sample (the plane's
-// slack at its end) and never used.
-AVX2_TARGET int eraseUnitEightsAvx2(uint32_t* out, int k, int last, int room, pixman_fixed_t left,
+// pixels in each, to the end of the row. A row's last one to fifteen
+// pixels take sixteen samples all the same (their texels past the row's
+// last sample are read from the plane's next row or its slack at the end,
+// and never used): the pixels past `last` are stored back as they were, or
+// at the end of the target's row not touched at all. Most rows of a round
+// brush end in such a remainder, which eight at a time cost twice as much.
+AVX2_TARGET inline __attribute__((always_inline)) int eraseUnitEightsAvx2(uint32_t* out, int k, int last, int room, pixman_fixed_t left,
                                     pixman_fixed_t top, const uint8_t* alpha, int rowLength, uint32_t colour) {
     const __m256i zero = _mm256_setzero_si256();
     const uint32_t colourAlpha = colour >> 24;
     const UnitRow row(left, top, alpha, rowLength, colourAlpha);
     const int start = k;
-    // Eight pixels `d` kept by `keep` (255 - the erased alpha of each):
-    // each pixel's keep goes into its four channels in the halves' order
-    // the unpacks give, pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
-    auto erased = [&](__m256i d, __m128i keep) AVX2_TARGET {
-        __m128i k0123 = _mm_unpacklo_epi16(keep, keep), k4567 = _mm_unpackhi_epi16(keep, keep);
-        __m256i keepLow = _mm256_set_m128i(_mm_unpacklo_epi32(k4567, k4567), _mm_unpacklo_epi32(k0123, k0123));
-        __m256i keepHigh = _mm256_set_m128i(_mm_unpackhi_epi32(k4567, k4567), _mm_unpackhi_epi32(k0123, k0123));
-        return _mm256_packus_epi16(pixel::times16Avx2(_mm256_unpacklo_epi8(d, zero), keepLow),
-                                   pixel::times16Avx2(_mm256_unpackhi_epi8(d, zero), keepHigh));
+    // Eight pixels `d` kept by `keep` (255 - the erased alpha of each, in
+    // both halves): each pixel's keep goes into its four channels in the
+    // halves' order the unpacks give, pixels 0, 1 | 4, 5 and 2, 3 | 6, 7,
+    // one byte shuffle each.
+    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                                               8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i spreadHigh = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7,  //
+                                                12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    auto erased = [&](__m256i d, __m256i keep) AVX2_TARGET {
+        return _mm256_packus_epi16(
+            pixel::times16Avx2(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(keep, spreadLow)),
+            pixel::times16Avx2(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(keep, spreadHigh)));
     };
-    // Sixteen at a time while they last: the samples in one register.
-    {
-        const __m256i leftWeight = _mm256_set1_epi16(short(128 - row.wx)), rightWeight = _mm256_set1_epi16(short(row.wx));
-        const __m256i acrossY = _mm256_set1_epi32(int(uint32_t(128 - row.wy) | uint32_t(row.wy) << 16));
-        const __m256i lowByte = _mm256_set1_epi16(0xff), fade = _mm256_set1_epi16(short(colourAlpha));
-        for (; last - k >= 16; k += 16) {
-            __m256i* at = reinterpret_cast<__m256i*>(out + k);
-            const __m256i d0 = _mm256_loadu_si256(at), d1 = _mm256_loadu_si256(at + 1);
-            const bool first = !_mm256_testz_si256(d0, d0), second = !_mm256_testz_si256(d1, d1);
-            if (!first && !second) continue;
-            const int i = k - start;
-            __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(row.upper + i), leftWeight),
-                                             _mm256_mullo_epi16(sixteenTexels(row.upper + i + 1), rightWeight));
-            __m256i lower = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(row.lower + i), leftWeight),
-                                             _mm256_mullo_epi16(sixteenTexels(row.lower + i + 1), rightWeight));
-            // In-lane unpacks and pack: the samples come out in order.
-            __m256i mLow = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), acrossY), 14);
-            __m256i mHigh = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), acrossY), 14);
-            __m256i m = _mm256_packs_epi32(mLow, mHigh);
-            if (colourAlpha != 255) m = pixel::times16Avx2(m, fade);
-            const __m256i keep = _mm256_xor_si256(m, lowByte);
-            if (first) _mm256_storeu_si256(at, erased(d0, _mm256_castsi256_si128(keep)));
-            if (second) _mm256_storeu_si256(at + 1, erased(d1, _mm256_extracti128_si256(keep, 1)));
-        }
+    // The keeps of the first and of the last eight of sixteen, in both halves.
+    auto firstEight = [&](__m256i keep) AVX2_TARGET { return _mm256_permute4x64_epi64(keep, 0x44); };
+    auto lastEight = [&](__m256i keep) AVX2_TARGET { return _mm256_permute4x64_epi64(keep, 0xee); };
+    const __m256i leftWeight = _mm256_set1_epi16(short(128 - row.wx)), rightWeight = _mm256_set1_epi16(short(row.wx));
+    const __m256i acrossY = _mm256_set1_epi32(int(uint32_t(128 - row.wy) | uint32_t(row.wy) << 16));
+    const __m256i lowByte = _mm256_set1_epi16(0xff), fade = _mm256_set1_epi16(short(colourAlpha));
+    // 255 less the erased alpha of the sixteen samples from sample i.
+    auto keepOfSixteen = [&](int i) AVX2_TARGET {
+        __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(row.upper + i), leftWeight),
+                                         _mm256_mullo_epi16(sixteenTexels(row.upper + i + 1), rightWeight));
+        __m256i lower = _mm256_add_epi16(_mm256_mullo_epi16(sixteenTexels(row.lower + i), leftWeight),
+                                         _mm256_mullo_epi16(sixteenTexels(row.lower + i + 1), rightWeight));
+        // In-lane unpacks and pack: the samples come out in order.
+        __m256i mLow = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), acrossY), 14);
+        __m256i mHigh = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), acrossY), 14);
+        __m256i m = _mm256_packs_epi32(mLow, mHigh);
+        if (colourAlpha != 255) m = pixel::times16Avx2(m, fade);
+        return _mm256_xor_si256(m, lowByte);
+    };
+    for (; last - k >= 16; k += 16) {
+        __m256i* at = reinterpret_cast<__m256i*>(out + k);
+        const __m256i d0 = _mm256_loadu_si256(at), d1 = _mm256_loadu_si256(at + 1);
+        const bool first = !_mm256_testz_si256(d0, d0), second = !_mm256_testz_si256(d1, d1);
+        if (!first && !second) continue;
+        const __m256i keep = keepOfSixteen(k - start);
+        if (first) _mm256_storeu_si256(at, erased(d0, firstEight(keep)));
+        if (second) _mm256_storeu_si256(at + 1, erased(d1, lastEight(keep)));
     }
-    // The last few as drawEight takes them.
-    const __m256i colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(colour)), zero);
-    for (; k < last; k += 8)
-        drawEight<BlendOp::Erase>(out, k, last, room, colour16, [&](__m256i& m) AVX2_TARGET {
-            m = _mm256_cvtepu16_epi32(row.samplesOfEight(k - start));
-            return true;
-        });
+    if (k == last) return last;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i inside0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(last - k), lanes);
+    const __m256i inside1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(last - k - 8), lanes);
+    int* at = reinterpret_cast<int*>(out + k);
+    const bool loadWhole = room - k >= 16;
+    const __m256i d0 = loadWhole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                 : _mm256_maskload_epi32(at, inside0);
+    const __m256i d1 = loadWhole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8))
+                                 : _mm256_maskload_epi32(at + 8, inside1);
+    // Erased pixels stay erased: only those before `last` count.
+    const bool first = !_mm256_testz_si256(d0, inside0), second = !_mm256_testz_si256(d1, inside1);
+    if (!first && !second) return last;
+    const __m256i keep = keepOfSixteen(k - start);
+    auto store = [&](int* to, __m256i d, __m256i inside, __m256i keepHalf) AVX2_TARGET {
+        const __m256i drawn = erased(d, keepHalf);
+        if (loadWhole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(d, drawn, inside));
+        else _mm256_maskstore_epi32(to, inside, drawn);
+    };
+    if (first) store(at, d0, inside0, firstEight(keep));
+    if (second) store(at + 8, d1, inside1, lastEight(keep));
     return last;
 }
 
@@ -616,6 +639,24 @@ inline void drawStraightRows(uint32_t* target, int targetWidth, const StraightRe
 }
 
 #ifdef WEDDING_MASK_AVX2
+// The rows of a unit-scale erase (a brush stamp): the samples' columns of
+// quads are the first's and one more each, so a row's cut to the samples
+// whose texels are not all clear is a subtraction, with no table across.
+AVX2_TARGET void eraseUnitRowsAvx2(uint32_t* target, int targetWidth, const StraightRect& r, pixman_fixed_t dvRow,
+                                   const AlphaPlane& plane, uint32_t colour) {
+    const int room = targetWidth - r.x0;
+    const int firstColumn = pixman_fixed_to_int(r.left0) + 1;
+    for (int j = r.firstRow; j < r.lastRow; ++j) {
+        const pixman_fixed_t top0 = r.top0 + j * dvRow;
+        const size_t quadY = size_t(pixman_fixed_to_int(top0) + 1);
+        const int k = std::max(r.first, plane.shownFrom[quadY] - firstColumn);
+        const int last = std::min(r.last, plane.shownTo[quadY] - firstColumn);
+        if (k >= last) continue;
+        eraseUnitEightsAvx2(target + size_t(r.y0 + j) * size_t(targetWidth) + r.x0, k, last, room,
+                            r.left0 + k * pixman_fixed_1, top0, plane.alpha.data(), plane.width + 2, colour);
+    }
+}
+
 // The same eight pixels at a time, the rows' loop compiled for AVX2 with
 // it: a row is too short for a call of its own.
 template <BlendOp op>
@@ -628,12 +669,6 @@ AVX2_TARGET void drawStraightRowsAvx2(uint32_t* target, int targetWidth, const S
         const pixman_fixed_t top0 = r.top0 + j * dvRow;
         int k = r.first, last = r.last;
         const uint32_t* quadRow = shownPart(table, plane, top0, du, k, last);
-        if constexpr (op == BlendOp::Erase)
-            if (du == pixman_fixed_1) {
-                eraseUnitEightsAvx2(out, k, last, room, r.left0 + k * du, top0, plane.alpha.data(), plane.width + 2,
-                                    colour);
-                continue;
-            }
         drawEightsAcross<op>(out, k, last, room, table.column.data(), table.across.data(), quadRow, top0, colour);
     }
 }
@@ -646,6 +681,13 @@ void drawStraight(uint32_t* target, int targetWidth, const std::vector<StraightR
     table.last = -1;
     for (const StraightRect& r : rects) {
         if (r.first >= r.last) continue;
+#ifdef WEDDING_MASK_AVX2
+        if constexpr (op == BlendOp::Erase)
+            if (path == VectorPath::Avx2 && du == pixman_fixed_1) {
+                eraseUnitRowsAvx2(target, targetWidth, r, dvRow, plane, colour);
+                continue;
+            }
+#endif
         if (r.left0 != table.from || r.last > table.last) table.build(r.left0, du, r.last, plane.quadsRowLength());
 #ifdef WEDDING_MASK_AVX2
         if (path == VectorPath::Avx2) {

@@ -510,18 +510,36 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
     const PixelBox all{0, 0, frame_->width(), frame_->height()};
     const bool covered = count > 0 && coversOpaquely(calls.front(), all);
     for (const PixelBox& b : boxes) backdropRedrawn_ += long(b.width()) * b.height();
+    // An opaque picture (a level's background) leaves out the tiles that a
+    // later call of the backdrop's hides all of (the figure over it): it is
+    // copied, and the copy only gets shorter. Others are drawn whole, as
+    // cutting their runs short would blend what they copy. Nor are the
+    // calls from the last that hides any looked at.
+    const int columns = (frame_->width() + kTile - 1) / kTile;
+    int lastHiding = hiddenBy_ && hiding_ ? int(std::min(count, hiding_->size())) - 1 : -1;
+    while (lastHiding >= 0 && (*hiding_)[size_t(lastHiding)].empty()) --lastHiding;
+    auto draw = [&](size_t i) {
+        const DrawOp& d = calls[i];
+        if (int(i) < lastHiding && d.hides && d.texture && d.texture->isOpaque())
+            backdrop_->leaveOutHidden(hiddenBy_, kTile, columns, int(i), int(count));
+        else
+            backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
+        backdrop_->replay(d);
+    };
     if (boxes.size() == 1 && boxes.front() == all) {
         if (!covered) backdrop_->clear(kBackground);
         backdrop_->keepResampledAtOnce(true);
-        for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
+        for (size_t i = 0; i < count; ++i) draw(i);
         backdrop_->keepResampledAtOnce(false);
+        backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
         std::fill(staleTiles_.begin(), staleTiles_.end(), uint8_t(0));
         return;
     }
     backdrop_->limitTo(&boxes);
     if (!covered)
         for (const PixelBox& b : boxes) backdrop_->fill(b, kBackground);
-    for (size_t i = 0; i < count; ++i) backdrop_->replay(calls[i]);
+    for (size_t i = 0; i < count; ++i) draw(i);
+    backdrop_->leaveOutHidden(nullptr, 0, 0, 0);
     backdrop_->limitTo(nullptr);
     markUpToDate(staleTiles_, boxes);
 }
@@ -982,6 +1000,8 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
                                                   changedPixels(*frame_, calls[i], lastCalls_[k].textureVersion));
         }
         std::vector<int> hiddenBy = tiles.hiddenBy(hiding);
+        hiddenBy_ = &hiddenBy;
+        hiding_ = &hiding;
 
         size_t settled = m ? settledCalls(calls, *m, tiles, hiddenBy) : calls.size();
         // Tiles keep copies of what lies under their changes only while
@@ -1095,6 +1115,8 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
         }
         backdropCalls_ = settled;
         lastBackdropCalls_ = settled;
+        hiddenBy_ = nullptr;
+        hiding_ = nullptr;
         lastHiddenBy_ = std::move(hiddenBy);
         lastHiding_ = std::move(hiding);
         lastHashes_ = std::move(hashes);

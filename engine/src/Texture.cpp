@@ -102,7 +102,7 @@ namespace {
 // Spans of changes a texture keeps: a few frames' worth.
 constexpr size_t kKeptChanges = 8;
 // Boxes a span keeps of its touches; beyond them the last one grows.
-constexpr size_t kMostParts = 24;
+constexpr size_t kMostParts = 48;
 
 long areaOf(const PixelBox& b) { return b.empty() ? 0 : long(b.width()) * b.height(); }
 
@@ -112,25 +112,40 @@ PixelBox unionOf(const PixelBox& a, const PixelBox& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// The 16-texel squares a box touches, with the couple of texels around it
+// that a drawn texel feeds: about the frame's tiles it damages drawn at
+// unit scale.
+PixelBox squaresOf(const PixelBox& b) {
+    constexpr int kShift = 4, kReach = 4;  // 16-texel squares
+    constexpr int kUp = (1 << kShift) - 1;
+    // Shifts round down, below 0 too.
+    return {(b.x0 - kReach) >> kShift, (b.y0 - kReach) >> kShift, (b.x1 + kReach + kUp) >> kShift,
+            (b.y1 + kReach + kUp) >> kShift};
+}
+
+PixelBox overlapOf(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
 }  // namespace
 
-// A touched box joins the last of a span's boxes while the box around both
-// is not much larger than what they cover (the stamps of a stroke, each
-// beside the last), else starts one of its own.
+// A touched box joins the last of a span's boxes while the squares around
+// both are no more than those they touch (the stamps of a stroke along an
+// axis, or close together), else starts one of its own: a diagonal stroke
+// is a staircase of boxes along it, damaging little more than its stamps.
 void Texture::addPart(std::vector<Part>& parts, const PixelBox& box) {
     if (box.empty()) return;
+    const PixelBox squares = squaresOf(box);
     if (!parts.empty()) {
         Part& last = parts.back();
-        PixelBox both = unionOf(last.box, box);
-        PixelBox overlap{std::max(last.box.x0, box.x0), std::max(last.box.y0, box.y0), std::min(last.box.x1, box.x1),
-                         std::min(last.box.y1, box.y1)};
-        long covered = last.covered + areaOf(box) - areaOf(overlap);
-        if (parts.size() >= kMostParts || 4 * areaOf(both) <= 5 * covered) {
+        const PixelBox both = unionOf(last.box, box);
+        const long covered = last.covered + areaOf(squares) - areaOf(overlapOf(squaresOf(last.box), squares));
+        if (parts.size() >= kMostParts || areaOf(squaresOf(both)) <= covered) {
             last = {both, covered};
             return;
         }
     }
-    parts.push_back({box, areaOf(box)});
+    parts.push_back({box, areaOf(squares)});
 }
 
 PixelBox Texture::within(const PixelBox& changed) const {

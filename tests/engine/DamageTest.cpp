@@ -1287,3 +1287,41 @@ TEST_F(DamageTest, TilesHiddenOverTheBackdropEqualAWholeRedraw) {
     play(c, 130);
     EXPECT_GT(partial, 0) << "no frame was drawn in part";
 }
+
+// The backdrop drawn again leaves its lower pictures out of the tiles an
+// opaque picture of its own hides (the floor under the cover), but not
+// those hidden only by one above it (the lid), which may go: every frame
+// equals a whole redraw as a picture under both moves and the lid goes and
+// comes back.
+TEST_F(DamageTest, BackdropDrawnAgainUnderItsOwnOpaquePictureEqualsAWholeRedraw) {
+    const Case c{"a picture under the backdrop's opaque cover and a lid above it",
+                 [](Scene& s) {
+                     s.addChild(spriteAt(filePicture(kW, kH, 60), kW / 2.0f, kH / 2.0f), 0);
+                     // Across the cover's left edge and under the lid.
+                     auto mid = spriteAt(ramp(26, 22, 200), 20, 56);
+                     mid->setName("mid");
+                     s.addChild(mid, 1);
+                     // On whole tiles: pixels 16 to 112 across, 24 to 104 down.
+                     s.addChild(spriteAt(filePicture(96, 80, 30), 64, 56), 2);
+                     auto mover = spriteAt(ramp(10, 10, 10), 130, 20);
+                     mover->setName("mover");
+                     s.addChild(mover, 3);
+                     // On whole tiles, beside the cover and over its edge:
+                     // pixels 0 to 32 across, 48 to 80 down.
+                     auto lid = spriteAt(filePicture(32, 32, 110), 16, 56);
+                     lid->setName("lid");
+                     s.addChild(lid, 4);
+                 },
+                 [](Scene& s, int i) {
+                     byName(s, "mover")->setPosition(130 + float(i % 5), 20 + float(i % 7));
+                     Node* mid = byName(s, "mid");
+                     if (i == 20) mid->setPosition(22, 58);
+                     if (i == 30) mid->setPosition(20, 56);
+                     if (i == 40) byName(s, "lid")->setVisible(false);
+                     if (i == 50) byName(s, "lid")->setVisible(true);
+                     if (i == 60) mid->setPosition(24, 52);
+                     if (i == 70) byName(s, "lid")->setVisible(false);
+                 }};
+    play(c, 80);
+    EXPECT_GT(partial, 0) << "no frame was drawn in part";
+}

@@ -278,9 +278,11 @@ TEST_F(TextureTest, ClearPictureStoresNothingUntilItsPixelsAreAsked) {
 }
 
 // The changes of a frame are kept as a few boxes that hold every touch: a
-// stroke's stamps along a diagonal make a band of boxes along it, far less
-// than the box around them all; touches in one place stay one box; a
-// version older than what is kept gives the whole picture.
+// stroke's stamps along a diagonal make a band of boxes along it, whose
+// 16-texel squares (the tiles of the frame they damage) are hardly more
+// than the stamps' own and far fewer than the box around them all's;
+// touches in one place stay one box; a version older than what is kept
+// gives the whole picture.
 TEST_F(TextureTest, ChangedPartsHoldEveryTouchAndFollowAStroke) {
     auto t = make<Texture>(640, 1136);
     const uint64_t before = t->version();
@@ -293,10 +295,17 @@ TEST_F(TextureTest, ChangedPartsHoldEveryTouchAndFollowAStroke) {
     std::vector<PixelBox> parts;
     t->changedPartsSince(before, parts);
     ASSERT_FALSE(parts.empty());
-    long area = 0;
-    for (const PixelBox& p : parts) area += long(p.width()) * p.height();
-    const PixelBox around = t->changedSince(before);
-    EXPECT_LT(area, long(around.width()) * around.height() / 2);
+    auto squares = [](const std::vector<PixelBox>& boxes) {
+        std::vector<uint8_t> marked(size_t(640 / 16) * (1136 / 16), 0);
+        for (const PixelBox& b : boxes)
+            for (int y = std::max(b.y0, 0) / 16; y < (std::min(b.y1, 1136) + 15) / 16; ++y)
+                for (int x = std::max(b.x0, 0) / 16; x < (std::min(b.x1, 640) + 15) / 16; ++x)
+                    marked[size_t(y) * (640 / 16) + size_t(x)] = 1;
+        return std::count(marked.begin(), marked.end(), uint8_t(1));
+    };
+    const long stamped = squares(touched), kept = squares(parts), around = squares({t->changedSince(before)});
+    EXPECT_LE(kept, stamped * 11 / 10) << "of " << stamped << " squares the stamps touch";
+    EXPECT_LT(kept, around / 2);
     for (const PixelBox& b : touched) {
         long inside = 0;
         for (int y = b.y0; y < b.y1; y += 7)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -141,13 +142,15 @@ public:
     void widenLimit(const std::vector<PixelBox>& boxes);
     // While set, a picture drawn block by block is left out of the tiles
     // (squares of `side` pixels, `columns` a row) whose entry in `hiddenBy`
-    // is above `call`: an opaque call drawn after it hides all of them.
-    // nullptr lifts it.
-    void leaveOutHidden(const std::vector<int>* hiddenBy, int side, int columns, int call) {
+    // is above `call` and below `below`: an opaque call drawn after it
+    // (and drawn here) hides all of them. nullptr lifts it.
+    void leaveOutHidden(const std::vector<int>* hiddenBy, int side, int columns, int call,
+                        int below = std::numeric_limits<int>::max()) {
         hiddenBy_ = hiddenBy;
         hiddenSide_ = side;
         hiddenColumns_ = columns;
         hiddenCall_ = call;
+        hiddenBelow_ = below;
     }
     // While set, a turned or scaled picture is kept as its own copy the
     // first time it is drawn, not only the second: set while a backdrop is
@@ -192,7 +195,7 @@ private:
     std::vector<DrawOp>* recording_ = nullptr;
     uintptr_t owner_ = 0;
     const std::vector<int>* hiddenBy_ = nullptr;
-    int hiddenSide_ = 0, hiddenColumns_ = 0, hiddenCall_ = 0;
+    int hiddenSide_ = 0, hiddenColumns_ = 0, hiddenCall_ = 0, hiddenBelow_ = 0;
     mutable std::vector<PixelBox> limitParts_, shownParts_;
     bool blank_ = true;
     bool keepAtOnce_ = false;

@@ -173,6 +173,10 @@ private:
     // Per tile of the last frame, the last of its calls that hid all of it,
     // and each call's hidden tiles as runs (y, x0, x1).
     std::vector<int> lastHiddenBy_;
+    // This frame's, while it is drawn: what the backdrop's calls hide of
+    // each other when it is drawn again, and which calls hide anything.
+    const std::vector<int>* hiddenBy_ = nullptr;
+    const std::vector<std::vector<TileRun>>* hiding_ = nullptr;
     std::vector<std::vector<TileRun>> lastHiding_;
     size_t lastBackdropCalls_ = 0;
     std::unordered_map<uintptr_t, OwnerHistory> owners_;

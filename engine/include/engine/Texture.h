@@ -214,7 +214,7 @@ private:
     // Versions (after, upTo] changed the texels of `box`.
     struct Part {
         PixelBox box;
-        long covered;  // about how many of its texels were touched
+        long covered;  // about how many 16-texel squares its touches reach
     };
     struct Change {
         uint64_t after, upTo;
