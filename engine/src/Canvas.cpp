@@ -691,8 +691,21 @@ bool DrawOp::sameButPixels(const DrawOp& o) const {
 bool DrawOp::hidesAll(const PixelBox& pixels) const {
     if (!hides || pixels.empty() || intersect(pixels, box) != pixels) return false;
     if (kind == Kind::Fill) return true;
-    return kind == Kind::Texture && texture &&
-           texture->opaqueOver({pixels.x0 - landX, pixels.y0 - landY, pixels.x1 - landX, pixels.y1 - landY});
+    if (kind != Kind::Texture || !texture) return false;
+    if (!resampling.on)
+        return texture->opaqueOver({pixels.x0 - landX, pixels.y0 - landY, pixels.x1 - landX, pixels.y1 - landY});
+    // Each pixel blends the two texels each way around its sample point;
+    // a texel more on every side keeps the answer safe from rounding.
+    auto texelsUnder = [](int from, int to, double perPixel, double at, int& first, int& end) {
+        const double a = from * perPixel + at, b = (to - 1) * perPixel + at;
+        first = int(std::floor(std::min(a, b) - 0.5)) - 1;
+        end = int(std::floor(std::max(a, b) - 0.5)) + 3;
+    };
+    PixelBox texels;
+    texelsUnder(pixels.x0, pixels.x1, resampling.perPixelX, resampling.atX, texels.x0, texels.x1);
+    texelsUnder(pixels.y0, pixels.y1, resampling.perPixelY, resampling.atY, texels.y0, texels.y1);
+    texels = intersect(texels, resampling.sampled);
+    return !texels.empty() && texture->opaqueOver(texels);
 }
 
 size_t DrawOp::hash(bool withVersion) const {
@@ -961,9 +974,8 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     TexelPart part = texelPart(texture, d.source);
     if (part.w <= 0 || part.h <= 0) return false;
     Placement where;
-    if (!place(impl_->designToPixels * d.transform * texelsToLocalOf(part, d.flipX, d.flipY), part.w, part.h, d.clip,
-               true, where))
-        return false;
+    const Affine toPixels = impl_->designToPixels * d.transform * texelsToLocalOf(part, d.flipX, d.flipY);
+    if (!place(toPixels, part.w, part.h, d.clip, true, where)) return false;
     if (where.kind == Placement::Kind::Copy && !texture.path().empty()) {
         // Clear texels change nothing under any blend: a picture from a file
         // is drawn (and damages) only around what it shows.
@@ -986,9 +998,19 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     }
     d.box = where.box;
     // A tint leaves the alpha as it is; only the blend and the opacity decide.
-    d.hides = where.kind == Placement::Kind::Copy && !texture.path().empty() && d.op == BlendOp::Over && !(d.alpha < 1);
+    d.hides = (where.kind == Placement::Kind::Copy || where.kind == Placement::Kind::Scale) && !texture.path().empty() &&
+              d.op == BlendOp::Over && !(d.alpha < 1);
     d.landX = where.offsetX - part.x0;
     d.landY = where.offsetY - part.y0;
+    if (d.hides && where.kind == Placement::Kind::Scale) {
+        // Pixel centre x + 1/2 lands on texel (x + 1/2 - tx) / a of the part.
+        d.resampling = {true,
+                        1.0 / toPixels.a,
+                        (0.5 - double(toPixels.tx)) / toPixels.a + part.x0,
+                        1.0 / toPixels.d,
+                        (0.5 - double(toPixels.ty)) / toPixels.d + part.y0,
+                        {part.x0, part.y0, part.x0 + part.w, part.y0 + part.h}};
+    }
     if (!paint) return true;
     // Nothing to take away where nothing was drawn (a brush stamp beside
     // the photograph).
@@ -1039,9 +1061,19 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     auto drawByHand = [&](bool scaled) {
         bool replace = !(d.alpha < 1) && !picture->path().empty() && picture->isOpaque();
         pixman_region32_t region;
-        pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
-                                  unsigned(where.box.height()));
-        if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
+        if (hiddenBy_) {
+            // Not under the tiles a later opaque call hides (a dimming
+            // layer sliding out under its popup).
+            const std::vector<PixelBox>& parts = inLimit(where.box);
+            thread_local std::vector<pixman_box32_t> rects;
+            rects.clear();
+            for (const PixelBox& b : parts) rects.push_back({b.x0, b.y0, b.x1, b.y1});
+            pixman_region32_init_rects(&region, rects.data(), int(rects.size()));
+        } else {
+            pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                                      unsigned(where.box.height()));
+            if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
+        }
         const uint32_t* first = picture->pixels() + size_t(part.y0) * size_t(picture->width()) + size_t(part.x0);
         bool drawn = (scaled ? drawScaledPicture : drawShiftedPicture)(
             texture_->pixels(), width_, region, where.box, where.transform, first, picture->width(), part.w, part.h,

@@ -188,13 +188,28 @@ public:
             for (int y = y0; y < y1; ++y) runs.push_back({y, x0, x1});
             return runs;
         }
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                PixelBox tile{x * kTile, y * kTile, std::min((x + 1) * kTile, w_), std::min((y + 1) * kTile, h_)};
-                if (!d.hidesAll(tile)) continue;
+        // A row's hidden tiles mostly make one run between its ends (a
+        // panel's rounded corners): its first and last are looked for tile
+        // by tile, and what lies between them asked at once.
+        auto tiles = [&](int y, int from, int to) {
+            return PixelBox{from * kTile, y * kTile, std::min(to * kTile, w_), std::min((y + 1) * kTile, h_)};
+        };
+        for (int y = y0; y < y1; ++y) {
+            int first = x0;
+            while (first < x1 && !d.hidesAll(tiles(y, first, first + 1))) ++first;
+            if (first == x1) continue;
+            int last = x1 - 1;
+            while (last > first && !d.hidesAll(tiles(y, last, last + 1))) --last;
+            if (last - first < 2 || d.hidesAll(tiles(y, first + 1, last))) {
+                runs.push_back({y, first, last + 1});
+                continue;
+            }
+            for (int x = first; x <= last; ++x) {
+                if (x != first && x != last && !d.hidesAll(tiles(y, x, x + 1))) continue;
                 if (!runs.empty() && runs.back().y == y && runs.back().x1 == x) ++runs.back().x1;
                 else runs.push_back({y, x, x + 1});
             }
+        }
         return runs;
     }
 

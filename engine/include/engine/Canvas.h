@@ -56,9 +56,21 @@ struct DrawOp {
     uintptr_t owner = 0;
     // Worked out with the box: whether the call replaces what is under its
     // opaque pixels (a solid fill, or a picture from a file at full opacity
-    // on whole pixels), and for a picture, where its texel (0, 0) lands.
+    // on whole pixels or resampled along its axes: bilinear samples of
+    // opaque texels are opaque), and for a picture on whole pixels, where
+    // its texel (0, 0) lands.
     bool hides = false;
     int landX = 0, landY = 0;
+    // For a picture that hides while scaled or moved off the pixel grid
+    // (along its axes): the texel position (the whole texture's) at which
+    // the centre of pixel column x is sampled is x · `perPixelX` + `atX`,
+    // likewise down; it reads texels of `sampled` only (its edge texels go
+    // on beyond it). Off for a picture on whole pixels.
+    struct Resampling {
+        bool on = false;
+        double perPixelX = 1, atX = 0, perPixelY = 1, atY = 0;
+        PixelBox sampled;
+    } resampling;
     // A particle's placement, worked out with its box and kept for its
     // replays on canvases of the same height and scale as the one that
     // recorded it: on whole pixels (its texel (0, 0) at `landX`, `landY`),
