@@ -98,6 +98,9 @@ pixman_op_t pixmanOp(BlendOp op) {
 // Below this many covered pixels a picture is treated as collapsed (a
 // rotation x of 90 degrees turns it into a line).
 constexpr double kMinCoveredPixels = 0.25;
+// A picture resampled along its axes is asked what it hides when its box
+// is at least this part of the canvas (one over this many).
+constexpr long kHidingShare = 4;
 
 bool near(double v, double target) { return std::fabs(v - target) < 1e-4; }
 
@@ -643,6 +646,18 @@ const std::vector<PixelBox>& Canvas::inLimit(const PixelBox& box) const {
     return shown;
 }
 
+bool Canvas::hidesSomeOf(const PixelBox& box) const {
+    if (!hiddenBy_ || box.empty()) return false;
+    const int side = hiddenSide_;
+    const int x0 = std::max(box.x0, 0) / side, x1 = (std::min(box.x1, width_) + side - 1) / side;
+    for (int ty = std::max(box.y0, 0) / side; ty * side < std::min(box.y1, height_); ++ty) {
+        const int* row = hiddenBy_->data() + size_t(ty) * size_t(hiddenColumns_);
+        for (int tx = x0; tx < x1; ++tx)
+            if (row[tx] > hiddenCall_) return true;
+    }
+    return false;
+}
+
 void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
     if (impl_->limited) {
         pixman_region32_fini(&impl_->limit);
@@ -692,18 +707,22 @@ bool DrawOp::hidesAll(const PixelBox& pixels) const {
     if (!hides || pixels.empty() || intersect(pixels, box) != pixels) return false;
     if (kind == Kind::Fill) return true;
     if (kind != Kind::Texture || !texture) return false;
-    if (!resampling.on)
-        return texture->opaqueOver({pixels.x0 - landX, pixels.y0 - landY, pixels.x1 - landX, pixels.y1 - landY});
-    // Each pixel blends the two texels each way around its sample point;
-    // a texel more on every side keeps the answer safe from rounding.
-    auto texelsUnder = [](int from, int to, double perPixel, double at, int& first, int& end) {
-        const double a = from * perPixel + at, b = (to - 1) * perPixel + at;
-        first = int(std::floor(std::min(a, b) - 0.5)) - 1;
-        end = int(std::floor(std::max(a, b) - 0.5)) + 3;
-    };
+    if (resampling.on()) [[unlikely]]
+        return resampledHidesAll(pixels);
+    return texture->opaqueOver({pixels.x0 - landX, pixels.y0 - landY, pixels.x1 - landX, pixels.y1 - landY});
+}
+
+void DrawOp::Resampling::texelsUnder(int from, int to, float perPixel, float at, int& first, int& end) {
+    // Each pixel blends the two texels each way around its sample point.
+    const double a = from * double(perPixel) + at, b = (to - 1) * double(perPixel) + at;
+    first = int(std::floor(std::min(a, b) - 0.5)) - 1;
+    end = int(std::floor(std::max(a, b) - 0.5)) + 3;
+}
+
+bool DrawOp::resampledHidesAll(const PixelBox& pixels) const {
     PixelBox texels;
-    texelsUnder(pixels.x0, pixels.x1, resampling.perPixelX, resampling.atX, texels.x0, texels.x1);
-    texelsUnder(pixels.y0, pixels.y1, resampling.perPixelY, resampling.atY, texels.y0, texels.y1);
+    resampling.across(pixels.x0, pixels.x1, texels.x0, texels.x1);
+    resampling.down(pixels.y0, pixels.y1, texels.y0, texels.y1);
     texels = intersect(texels, resampling.sampled);
     return !texels.empty() && texture->opaqueOver(texels);
 }
@@ -998,17 +1017,19 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     }
     d.box = where.box;
     // A tint leaves the alpha as it is; only the blend and the opacity decide.
-    d.hides = (where.kind == Placement::Kind::Copy || where.kind == Placement::Kind::Scale) && !texture.path().empty() &&
-              d.op == BlendOp::Over && !(d.alpha < 1);
+    // Resampled, only a picture over a good part of the canvas (a popup
+    // sliding in) is asked what it hides: a small one moved every frame (a
+    // held tool, a pulsing button) would cost more in its tiles' questions
+    // and in the calls under it drawn in pieces than it saves.
+    const bool large = long(where.box.width()) * where.box.height() * kHidingShare >= long(width_) * height_;
+    d.hides = (where.kind == Placement::Kind::Copy || (where.kind == Placement::Kind::Scale && large)) &&
+              !texture.path().empty() && d.op == BlendOp::Over && !(d.alpha < 1);
     d.landX = where.offsetX - part.x0;
     d.landY = where.offsetY - part.y0;
     if (d.hides && where.kind == Placement::Kind::Scale) {
         // Pixel centre x + 1/2 lands on texel (x + 1/2 - tx) / a of the part.
-        d.resampling = {true,
-                        1.0 / toPixels.a,
-                        (0.5 - double(toPixels.tx)) / toPixels.a + part.x0,
-                        1.0 / toPixels.d,
-                        (0.5 - double(toPixels.ty)) / toPixels.d + part.y0,
+        d.resampling = {float(1.0 / toPixels.a), float((0.5 - double(toPixels.tx)) / toPixels.a + part.x0),
+                        float(1.0 / toPixels.d), float((0.5 - double(toPixels.ty)) / toPixels.d + part.y0),
                         {part.x0, part.y0, part.x0 + part.w, part.y0 + part.h}};
     }
     if (!paint) return true;
@@ -1061,7 +1082,7 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     auto drawByHand = [&](bool scaled) {
         bool replace = !(d.alpha < 1) && !picture->path().empty() && picture->isOpaque();
         pixman_region32_t region;
-        if (hiddenBy_) {
+        if (hidesSomeOf(where.box)) {
             // Not under the tiles a later opaque call hides (a dimming
             // layer sliding out under its popup).
             const std::vector<PixelBox>& parts = inLimit(where.box);

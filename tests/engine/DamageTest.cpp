@@ -449,16 +449,17 @@ TEST_F(DamageTest, ChangeUnderAResampledOpaquePictureRedrawsNothing) {
     auto scene = sceneWithBackground();
     auto dot = spriteAt(ramp(6, 6, 100), 72, 80);
     scene->addChild(dot, 1);
-    // Over pixels 16.4 to 80.4 across and 31.3 to 95.3 down, its hole in
-    // the tiles around (48, 64); tiles 64 to 80 across and 32 to 48 down
-    // lie wholly under its opaque part.
-    auto cover = spriteAt(filePicture(64, 64, 50, 12), 48.4f, 56.7f);
+    // Over pixels 8.4 to 88.4 across and 27.3 to 99.3 down (over a
+    // quarter of the frame, as a popup), its hole around (48, 63); the
+    // tiles 16 to 32 and 64 to 80 across, 32 to 48 down, lie wholly under
+    // its opaque part, at either scale.
+    auto cover = spriteAt(filePicture(80, 72, 50, 12), 48.4f, 56.7f);
     scene->addChild(cover, 2);
     runScene(scene);
     SoftwareRenderer renderer;
     renderer.setCheckDamage(true);
     renderer.drawFrame(scene);
-    const Vec2 under[] = {{40, 80}, {72, 50}, {72, 80}};
+    const Vec2 under[] = {{24, 80}, {72, 80}, {26, 82}, {70, 78}};
     for (float scale : {1.0f, 1.3f}) {
         SCOPED_TRACE(scale);
         cover->setScale(scale);
