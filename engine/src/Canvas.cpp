@@ -648,9 +648,15 @@ const std::vector<PixelBox>& Canvas::inLimit(const PixelBox& box) const {
 
 bool Canvas::hidesSomeOf(const PixelBox& box) const {
     if (!hiddenBy_ || box.empty()) return false;
+    PixelBox within = intersect(box, impl_->whole);
+    if (impl_->limited) {
+        const pixman_box32_t* e = pixman_region32_extents(&impl_->limit);
+        within = intersect(within, {e->x1, e->y1, e->x2, e->y2});
+    }
+    if (within.empty()) return false;
     const int side = hiddenSide_;
-    const int x0 = std::max(box.x0, 0) / side, x1 = (std::min(box.x1, width_) + side - 1) / side;
-    for (int ty = std::max(box.y0, 0) / side; ty * side < std::min(box.y1, height_); ++ty) {
+    const int x0 = within.x0 / side, x1 = (within.x1 + side - 1) / side;
+    for (int ty = within.y0 / side; ty * side < within.y1; ++ty) {
         const int* row = hiddenBy_->data() + size_t(ty) * size_t(hiddenColumns_);
         for (int tx = x0; tx < x1; ++tx)
             if (row[tx] > hiddenCall_) return true;
@@ -1080,6 +1086,7 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     // Scaled or moved by a fraction of a pixel, drawn by hand as pixman
     // would, where the damage allows.
     auto drawByHand = [&](bool scaled) {
+        if (!scaled && !onlyMoves(where.transform)) return false;
         bool replace = !(d.alpha < 1) && !picture->path().empty() && picture->isOpaque();
         pixman_region32_t region;
         if (hidesSomeOf(where.box)) {
