@@ -846,10 +846,15 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             // straight, or not at all under an opaque first picture.
             size_t first = settled;
             if (underlayCalls_ > 0 && underlayPays(calls, settled, boxes, whole)) {
-                // Every damaged tile: a call that hides one may lie inside
-                // the underlay, and only the calls above it are drawn.
-                refreshUnderlay(calls, settled, boxes, hiddenBy);
-                frame_->copyFrom(*underlay_, boxes);
+                // Every damaged tile but those a call above the underlay
+                // hides all of (a popup over its dimming layer): a call
+                // that hides one may lie inside the underlay, and only the
+                // calls above it are drawn.
+                TileMask shownOver(w, h);
+                const std::vector<PixelBox> overUnderlay =
+                    shownOver.markUnhidden(boxes, hiddenBy, int(underlayCalls_)) ? shownOver.boxes(unused, 2) : boxes;
+                refreshUnderlay(calls, settled, overUnderlay, hiddenBy);
+                frame_->copyFrom(*underlay_, overUnderlay);
                 first = underlayDrawn_ = underlayCalls_;
             } else if (settled > 0) {
                 refreshBackdrop(calls, settled, under);

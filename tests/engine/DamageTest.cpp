@@ -95,11 +95,13 @@ protected:
             ASSERT_EQ(differing, 0) << "frame " << i << ", first at (" << x << ", " << y << ")";
             partial += renderer.lastRedrawnPixels() < long(kW) * kH;
             changedFrames += renderer.lastFrameChanged();
+            underlayFrames += renderer.lastUnderlayCalls() > 0;
         }
     }
 
     int partial = 0;  // frames drawn through part of the frame only
     int changedFrames = 0;  // frames in which anything was redrawn
+    int underlayFrames = 0;  // frames drawn from the underlay
 };
 
 void noStep(Scene&, int) {}
@@ -480,8 +482,9 @@ TEST_F(DamageTest, ChangeUnderAResampledOpaquePictureRedrawsNothing) {
 }
 
 // A popup sliding out by fractions of a pixel over its fading dimming
-// layer, with sparkles under both: the layer is drawn only where the popup
-// does not hide it, and every frame equals a whole redraw.
+// layer, with sparkles and still layers under both: the layer is drawn
+// only where the popup does not hide it, the underlay is neither copied
+// nor brought up to date there, and every frame equals a whole redraw.
 TEST_F(DamageTest, PopupSlidingOverAFadingLayerEqualsAWholeRedraw) {
     const Case c{"a popup and its dimming layer sliding out over sparkles",
                  [](Scene& s) {
@@ -490,14 +493,18 @@ TEST_F(DamageTest, PopupSlidingOverAFadingLayerEqualsAWholeRedraw) {
                          sparkle->setName("sparkle" + std::to_string(k));
                          s.addChild(sparkle, 1);
                      }
+                     // Still layers between them and the dimming layer, which
+                     // the underlay keeps.
+                     for (int k = 0; k < 5; ++k)
+                         s.addChild(spriteAt(ramp(60, 50, uint8_t(30 * k)), 30.0f + 25 * k, 30.0f + 15 * k), 2);
                      auto veil = spriteAt(filePicture(kW + 40, kH + 30, 90, 10), kW / 2.0f, kH / 2.0f);
                      veil->setName("veil");
                      veil->setOpacity(160);
-                     s.addChild(veil, 2);
+                     s.addChild(veil, 3);
                      auto popup = spriteAt(filePicture(100, 80, 20, 14), kW / 2.0f, kH / 2.0f);
                      popup->setName("popup");
-                     s.addChild(popup, 3);
-                     s.addChild(spriteAt(ramp(20, 12, 200), kW / 2.0f, kH / 2.0f + 20), 4);
+                     s.addChild(popup, 4);
+                     s.addChild(spriteAt(ramp(20, 12, 200), kW / 2.0f, kH / 2.0f + 20), 5);
                  },
                  [](Scene& s, int i) {
                      for (int k = 0; k < 6; ++k)
@@ -511,6 +518,7 @@ TEST_F(DamageTest, PopupSlidingOverAFadingLayerEqualsAWholeRedraw) {
                      if (i == 60) byName(s, "popup")->setScale(0.8f);
                  }};
     play(c, 100);
+    EXPECT_GT(underlayFrames, 0) << "the sliding frames come from the underlay";
 }
 
 // The still calls beneath the lowest node that keeps changing are drawn
