@@ -99,6 +99,9 @@ pixman_op_t pixmanOp(BlendOp op) {
 // Below this many covered pixels a picture is treated as collapsed (a
 // rotation x of 90 degrees turns it into a line).
 constexpr double kMinCoveredPixels = 0.25;
+// A picture resampled along its axes is asked what it hides when its box
+// is at least this part of the canvas (one over this many).
+constexpr long kHidingShare = 4;
 
 bool near(double v, double target) { return std::fabs(v - target) < 1e-4; }
 
@@ -644,6 +647,24 @@ const std::vector<PixelBox>& Canvas::inLimit(const PixelBox& box) const {
     return shown;
 }
 
+bool Canvas::hidesSomeOf(const PixelBox& box) const {
+    if (!hiddenBy_ || box.empty()) return false;
+    PixelBox within = intersect(box, impl_->whole);
+    if (impl_->limited) {
+        const pixman_box32_t* e = pixman_region32_extents(&impl_->limit);
+        within = intersect(within, {e->x1, e->y1, e->x2, e->y2});
+    }
+    if (within.empty()) return false;
+    const int side = hiddenSide_;
+    const int x0 = within.x0 / side, x1 = (within.x1 + side - 1) / side;
+    for (int ty = within.y0 / side; ty * side < within.y1; ++ty) {
+        const int* row = hiddenBy_->data() + size_t(ty) * size_t(hiddenColumns_);
+        for (int tx = x0; tx < x1; ++tx)
+            if (row[tx] > hiddenCall_) return true;
+    }
+    return false;
+}
+
 void Canvas::limitTo(const std::vector<PixelBox>* boxes) {
     if (impl_->limited) {
         pixman_region32_fini(&impl_->limit);
@@ -706,8 +727,25 @@ bool DrawOp::sameButPixels(const DrawOp& o) const {
 bool DrawOp::hidesAll(const PixelBox& pixels) const {
     if (!hides || pixels.empty() || intersect(pixels, box) != pixels) return false;
     if (kind == Kind::Fill) return true;
-    return kind == Kind::Texture && texture &&
-           texture->opaqueOver({pixels.x0 - landX, pixels.y0 - landY, pixels.x1 - landX, pixels.y1 - landY});
+    if (kind != Kind::Texture || !texture) return false;
+    if (resampling.on()) [[unlikely]]
+        return resampledHidesAll(pixels);
+    return texture->opaqueOver({pixels.x0 - landX, pixels.y0 - landY, pixels.x1 - landX, pixels.y1 - landY});
+}
+
+void DrawOp::Resampling::texelsUnder(int from, int to, float perPixel, float at, int& first, int& end) {
+    // Each pixel blends the two texels each way around its sample point.
+    const double a = from * double(perPixel) + at, b = (to - 1) * double(perPixel) + at;
+    first = int(std::floor(std::min(a, b) - 0.5)) - 1;
+    end = int(std::floor(std::max(a, b) - 0.5)) + 3;
+}
+
+bool DrawOp::resampledHidesAll(const PixelBox& pixels) const {
+    PixelBox texels;
+    resampling.across(pixels.x0, pixels.x1, texels.x0, texels.x1);
+    resampling.down(pixels.y0, pixels.y1, texels.y0, texels.y1);
+    texels = intersect(texels, resampling.sampled);
+    return !texels.empty() && texture->opaqueOver(texels);
 }
 
 size_t DrawOp::hash(bool withVersion) const {
@@ -964,9 +1002,11 @@ bool Canvas::run(DrawOp& d, const Texture* picture, bool paint) {
         } else {
             blank_ = false;
             // What it covers opaquely, as the frame asks what it hides;
-            // drawn everywhere in its box only when nothing limits it.
+            // drawn everywhere in its box only when nothing limits it. A
+            // resampled picture's texels do not land on whole pixels, so
+            // only a copy tells its opaque blocks.
             Texture::Cover cover;
-            if (d.hides && !impl_->limited && !hiddenBy_) {
+            if (d.hides && !d.resampling.on() && !impl_->limited && !hiddenBy_) {
                 cover.solid = d.kind == DrawOp::Kind::Fill;
                 cover.picture = d.kind == DrawOp::Kind::Texture ? picture : nullptr;
                 cover.landX = d.landX;
@@ -985,9 +1025,8 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     TexelPart part = texelPart(texture, d.source);
     if (part.w <= 0 || part.h <= 0) return false;
     Placement where;
-    if (!place(impl_->designToPixels * d.transform * texelsToLocalOf(part, d.flipX, d.flipY), part.w, part.h, d.clip,
-               true, where))
-        return false;
+    const Affine toPixels = impl_->designToPixels * d.transform * texelsToLocalOf(part, d.flipX, d.flipY);
+    if (!place(toPixels, part.w, part.h, d.clip, true, where)) return false;
     if (where.kind == Placement::Kind::Copy && !texture.path().empty()) {
         // Clear texels change nothing under any blend: a picture from a file
         // is drawn (and damages) only around what it shows.
@@ -1009,13 +1048,26 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
         if (where.box.empty()) return false;
     }
     d.box = where.box;
-    // A tint leaves the alpha as it is; only the blend and the opacity
-    // decide. A picture drawn into knows its opaque blocks as one from a
-    // file does (the look photographed into a scratch layer).
-    d.hides = where.kind == Placement::Kind::Copy && (!texture.path().empty() || texture.isDrawnInto()) &&
+    // A tint leaves the alpha as it is; only the blend and the opacity decide.
+    // A picture drawn into knows its opaque blocks as one from a file does
+    // (the look photographed into a scratch layer). Resampled, only a
+    // picture from a file over a good part of the canvas (a popup sliding
+    // in) is asked what it hides: a small one moved every frame (a held
+    // tool, a pulsing button) would cost more in its tiles' questions and
+    // in the calls under it drawn in pieces than it saves.
+    const bool large = long(where.box.width()) * where.box.height() * kHidingShare >= long(width_) * height_;
+    const bool fromFile = !texture.path().empty();
+    d.hides = ((where.kind == Placement::Kind::Copy && (fromFile || texture.isDrawnInto())) ||
+               (where.kind == Placement::Kind::Scale && large && fromFile)) &&
               d.op == BlendOp::Over && !(d.alpha < 1);
     d.landX = where.offsetX - part.x0;
     d.landY = where.offsetY - part.y0;
+    if (d.hides && where.kind == Placement::Kind::Scale) {
+        // Pixel centre x + 1/2 lands on texel (x + 1/2 - tx) / a of the part.
+        d.resampling = {float(1.0 / toPixels.a), float((0.5 - double(toPixels.tx)) / toPixels.a + part.x0),
+                        float(1.0 / toPixels.d), float((0.5 - double(toPixels.ty)) / toPixels.d + part.y0),
+                        {part.x0, part.y0, part.x0 + part.w, part.y0 + part.h}};
+    }
     if (!paint) return true;
     // Nothing to take away where nothing was drawn (a brush stamp beside
     // the photograph).
@@ -1064,11 +1116,22 @@ bool Canvas::runTexture(DrawOp& d, const Texture& texture, bool paint) {
     // Scaled or moved by a fraction of a pixel, drawn by hand as pixman
     // would, where the damage allows.
     auto drawByHand = [&](bool scaled) {
+        if (!scaled && !onlyMoves(where.transform)) return false;
         bool replace = !(d.alpha < 1) && !picture->path().empty() && picture->isOpaque();
         pixman_region32_t region;
-        pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
-                                  unsigned(where.box.height()));
-        if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
+        if (hidesSomeOf(where.box)) {
+            // Not under the tiles a later opaque call hides (a dimming
+            // layer sliding out under its popup).
+            const std::vector<PixelBox>& parts = inLimit(where.box);
+            thread_local std::vector<pixman_box32_t> rects;
+            rects.clear();
+            for (const PixelBox& b : parts) rects.push_back({b.x0, b.y0, b.x1, b.y1});
+            pixman_region32_init_rects(&region, rects.data(), int(rects.size()));
+        } else {
+            pixman_region32_init_rect(&region, where.box.x0, where.box.y0, unsigned(where.box.width()),
+                                      unsigned(where.box.height()));
+            if (impl_->limited) pixman_region32_intersect(&region, &region, &impl_->limit);
+        }
         const uint32_t* first = picture->pixels() + size_t(part.y0) * size_t(picture->width()) + size_t(part.x0);
         bool drawn = (scaled ? drawScaledPicture : drawShiftedPicture)(
             texture_->pixels(), width_, region, where.box, where.transform, first, picture->width(), part.w, part.h,

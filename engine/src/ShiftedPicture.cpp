@@ -325,9 +325,7 @@ bool drawShiftedPicture(uint32_t* target, int targetWidth, const pixman_region32
                         const pixman_transform_t& toTexels, const uint32_t* texels, int stride, int w, int h,
                         bool replace, uint8_t opacity) {
     const auto& m = toTexels.matrix;
-    if (m[0][0] != pixman_fixed_1 || m[1][1] != pixman_fixed_1 || m[0][1] != 0 || m[1][0] != 0 || m[2][0] != 0 ||
-        m[2][1] != 0 || m[2][2] != pixman_fixed_1 || w <= 0 || h <= 0)
-        return false;
+    if (!onlyMoves(toTexels) || w <= 0 || h <= 0) return false;
     // pixman samples pixel i (from the box's left) at texel i + half, moved
     // by the transform, less half: i + the move, in 16.16. Far moves would
     // leave the range it steps in.
@@ -487,5 +485,11 @@ bool drawScaledPicture(uint32_t*, int, const pixman_region32_t&, const PixelBox&
                        bool, uint8_t) { return false; }
 
 #endif
+
+bool onlyMoves(const pixman_transform_t& toTexels) {
+    const auto& m = toTexels.matrix;
+    return m[0][0] == pixman_fixed_1 && m[1][1] == pixman_fixed_1 && m[0][1] == 0 && m[1][0] == 0 && m[2][0] == 0 &&
+           m[2][1] == 0 && m[2][2] == pixman_fixed_1;
+}
 
 }  // namespace eng

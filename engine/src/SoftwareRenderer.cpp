@@ -208,13 +208,47 @@ public:
             for (int y = y0; y < y1; ++y) runs.push_back({y, x0, x1});
             return runs;
         }
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                PixelBox tile{x * kTile, y * kTile, std::min((x + 1) * kTile, w_), std::min((y + 1) * kTile, h_)};
-                if (!d.hidesAll(tile)) continue;
+        // A row's hidden tiles mostly make one run between its ends (a
+        // panel's rounded corners): its first and last are looked for tile
+        // by tile, and what lies between them asked at once.
+        // A resampled picture's texels under each column and row of tiles
+        // are worked out once.
+        const DrawOp::Resampling& r = d.resampling;
+        std::vector<int> across, down;
+        if (r.on()) {
+            across.resize(size_t(2 * (x1 - x0)));
+            for (int x = x0; x < x1; ++x)
+                r.across(x * kTile, std::min((x + 1) * kTile, w_), across[size_t(2 * (x - x0))], across[size_t(2 * (x - x0) + 1)]);
+            down.resize(size_t(2 * (y1 - y0)));
+            for (int y = y0; y < y1; ++y)
+                r.down(y * kTile, std::min((y + 1) * kTile, h_), down[size_t(2 * (y - y0))], down[size_t(2 * (y - y0) + 1)]);
+        }
+        auto hides = [&](int y, int from, int to) {
+            if (!r.on())
+                return d.hidesAll({from * kTile, y * kTile, std::min(to * kTile, w_), std::min((y + 1) * kTile, h_)});
+            const int* a = &across[size_t(2 * (from - x0))];
+            const int* b = &across[size_t(2 * (to - 1 - x0))];
+            const int* c = &down[size_t(2 * (y - y0))];
+            const PixelBox texels{std::max(std::min(a[0], b[0]), r.sampled.x0), std::max(c[0], r.sampled.y0),
+                                  std::min(std::max(a[1], b[1]), r.sampled.x1), std::min(c[1], r.sampled.y1)};
+            return d.texture->opaqueOver(texels);
+        };
+        for (int y = y0; y < y1; ++y) {
+            int first = x0;
+            while (first < x1 && !hides(y, first, first + 1)) ++first;
+            if (first == x1) continue;
+            int last = x1 - 1;
+            while (last > first && !hides(y, last, last + 1)) --last;
+            if (last - first < 2 || hides(y, first + 1, last)) {
+                runs.push_back({y, first, last + 1});
+                continue;
+            }
+            for (int x = first; x <= last; ++x) {
+                if (x != first && x != last && !hides(y, x, x + 1)) continue;
                 if (!runs.empty() && runs.back().y == y && runs.back().x1 == x) ++runs.back().x1;
                 else runs.push_back({y, x, x + 1});
             }
+        }
         return runs;
     }
 
@@ -1098,10 +1132,15 @@ void SoftwareRenderer::drawFrame(Scene* scene) {
             // straight, or not at all under an opaque first picture.
             size_t first = settled;
             if (viaUnderlay) {
-                // Every damaged tile: a call that hides one may lie inside
-                // the underlay, and only the calls above it are drawn.
-                refreshUnderlay(calls, settled, boxes, hiddenBy);
-                frame_->copyFrom(*underlay_, boxes);
+                // Every damaged tile but those a call above the underlay
+                // hides all of (a popup over its dimming layer): a call
+                // that hides one may lie inside the underlay, and only the
+                // calls above it are drawn.
+                TileMask shownOver(w, h);
+                const std::vector<PixelBox> overUnderlay =
+                    shownOver.markUnhidden(boxes, hiddenBy, int(underlayCalls_)) ? shownOver.boxes(unused, 2) : boxes;
+                refreshUnderlay(calls, settled, overUnderlay, hiddenBy);
+                frame_->copyFrom(*underlay_, overUnderlay);
                 first = underlayDrawn_ = underlayCalls_;
             } else if (settled > 0) {
                 refreshBackdrop(calls, settled, under);

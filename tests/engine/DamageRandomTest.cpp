@@ -312,3 +312,83 @@ TEST(DrawnBlocksTest, KeptBlocksAreNeverWrongAsTheTextureIsDrawnInto) {
     EXPECT_GT(yes, 0);
     EXPECT_GT(opaqueBlocks, 0);
 }
+
+// A picture from a file moved off the pixel grid or scaled along its axes
+// (a popup sliding in) hides what is under its opaque texels: wherever a
+// call says it hides every pixel of a box, the pixels it draws there are
+// the same whatever lay under them, and it says so over most of a large
+// opaque picture.
+TEST(HidingTest, ResampledPictureHidesOnlyWhereItDrawsTheSamePixelsOverAnything) {
+    constexpr int W = 96, H = 80;
+    long resampledYes = 0, resampledTiles = 0;
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Rng r{seed};
+        auto picture = make<Texture>(r.in(50, 90), r.in(40, 70));
+        const int w = picture->width(), h = picture->height();
+        const int hx = r.in(0, w - 1), hy = r.in(0, h - 1), hw = r.in(1, 12), hh = r.in(1, 12);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int a = 255;
+                if (x >= hx && x < hx + hw && y >= hy && y < hy + hh) a = 0;
+                else if (r.chance(0.0005)) a = r.in(0, 254);
+                // Rounded corners, as a popup's.
+                const int cx = std::min(x, w - 1 - x), cy = std::min(y, h - 1 - y);
+                if (cx < 4 && cy < 4 && (4 - cx) * (4 - cx) + (4 - cy) * (4 - cy) > 16) a = 0;
+                picture->pixels()[size_t(y) * size_t(w) + size_t(x)] =
+                    pack({(x * 37 + y * 11) % 256 * a / 255, (x * 5 + y * 71) % 256 * a / 255, 90 * a / 255, a});
+            }
+        picture->touch();
+        picture->setPath("popup.png");
+        auto sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(float(r.in(0, W * 16)) / 16.0f, float(r.in(0, H * 16)) / 16.0f);
+        switch (r.in(0, 3)) {
+            case 0: break;
+            case 1: sprite->setScale(float(r.in(5, 25)) / 10); break;
+            case 2: sprite->setScale(float(r.in(5, 25)) / 10, float(r.in(5, 25)) / 10); break;
+            case 3: sprite->setFlippedX(true); sprite->setFlippedY(r.chance(0.5)); break;
+        }
+        if (r.chance(0.2)) sprite->setColor({200, 150, 90});
+        Canvas recorder(W, H);
+        std::vector<DrawOp> calls;
+        recorder.record(&calls);
+        SoftwareRenderer::visit(sprite.get(), recorder, {});
+        recorder.record(nullptr);
+        ASSERT_EQ(calls.size(), 1u);
+        const DrawOp& call = calls.front();
+        // Resampled, only pictures over a quarter of the frame or more hide.
+        if (!call.hides) continue;
+        EXPECT_TRUE(!call.resampling.on() || long(call.box.width()) * call.box.height() * 4 >= long(W) * H);
+        // Over a black frame and over a bright, see-through one.
+        Canvas overDark(W, H), overBright(W, H);
+        overDark.clear({0, 0, 0, 255});
+        overBright.clear({250, 240, 10, 120});
+        overDark.replay(call);
+        overBright.replay(call);
+        auto sameIn = [&](const PixelBox& b) {
+            for (int y = b.y0; y < b.y1; ++y)
+                for (int x = b.x0; x < b.x1; ++x)
+                    if (overDark.pixel(x, y) != overBright.pixel(x, y)) return false;
+            return true;
+        };
+        std::vector<PixelBox> boxes;
+        for (int y = 0; y < H; y += 16)
+            for (int x = 0; x < W; x += 16) boxes.push_back({x, y, std::min(x + 16, W), std::min(y + 16, H)});
+        for (int k = 0; k < 200; ++k) {
+            int x0 = r.in(0, W - 1), y0 = r.in(0, H - 1);
+            boxes.push_back({x0, y0, std::min(W, x0 + r.in(1, 20)), std::min(H, y0 + r.in(1, 20))});
+        }
+        for (const PixelBox& b : boxes) {
+            if (!call.hidesAll(b)) continue;
+            ASSERT_TRUE(sameIn(b)) << "box " << b.x0 << "," << b.y0 << " " << b.x1 << "," << b.y1;
+            if (call.resampling.on() && b.width() == 16 && b.height() == 16) ++resampledYes;
+        }
+        if (call.resampling.on())
+            for (int y = 0; y + 16 <= H; y += 16)
+                for (int x = 0; x + 16 <= W; x += 16)
+                    resampledTiles += x >= call.box.x0 && y >= call.box.y0 && x + 16 <= call.box.x1 && y + 16 <= call.box.y1;
+    }
+    // Tiles wholly inside a resampled picture's box, most of them hidden.
+    EXPECT_GT(resampledTiles, 100);
+    EXPECT_GT(resampledYes, resampledTiles / 3);
+}

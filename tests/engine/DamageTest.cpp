@@ -96,12 +96,14 @@ protected:
             partial += renderer.lastRedrawnPixels() < long(kW) * kH;
             changedFrames += renderer.lastFrameChanged();
             fromCopies += renderer.lastTilesFromCopies();
+            underlayFrames += renderer.lastUnderlayCalls() > 0;
         }
     }
 
     int partial = 0;  // frames drawn through part of the frame only
     int changedFrames = 0;  // frames in which anything was redrawn
     size_t fromCopies = 0;  // damaged tiles drawn from kept copies of what lies under their changes
+    int underlayFrames = 0;  // frames drawn from the underlay
 };
 
 void noStep(Scene&, int) {}
@@ -656,6 +658,83 @@ TEST_F(DamageTest, PictureSwappedForItsPhotoIsNotDrawnAgainUnderIt) {
     renderer.drawFrame(scene);
     EXPECT_EQ(renderer.mismatchedFrames(), 0);
     EXPECT_EQ(errorCount(), 0);
+}
+
+// The same under an opaque picture a fraction of a pixel off the grid or
+// scaled (a popup sliding in): its bilinear samples of opaque texels are
+// opaque, so it hides too, but not over its see-through hole.
+TEST_F(DamageTest, ChangeUnderAResampledOpaquePictureRedrawsNothing) {
+    auto scene = sceneWithBackground();
+    auto dot = spriteAt(ramp(6, 6, 100), 72, 80);
+    scene->addChild(dot, 1);
+    // Over pixels 8.4 to 88.4 across and 27.3 to 99.3 down (over a
+    // quarter of the frame, as a popup), its hole around (48, 63); the
+    // tiles 16 to 32 and 64 to 80 across, 32 to 48 down, lie wholly under
+    // its opaque part, at either scale.
+    auto cover = spriteAt(filePicture(80, 72, 50, 12), 48.4f, 56.7f);
+    scene->addChild(cover, 2);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    renderer.drawFrame(scene);
+    const Vec2 under[] = {{24, 80}, {72, 80}, {26, 82}, {70, 78}};
+    for (float scale : {1.0f, 1.3f}) {
+        SCOPED_TRACE(scale);
+        cover->setScale(scale);
+        dot->setPosition(72, 80);
+        renderer.drawFrame(scene);
+        for (Vec2 at : under) {
+            dot->setPosition(at);
+            renderer.drawFrame(scene);
+            EXPECT_FALSE(renderer.lastFrameChanged()) << at.x << "," << at.y;
+        }
+        // Through the hole in the middle.
+        dot->setPosition(48, 57);
+        renderer.drawFrame(scene);
+        EXPECT_TRUE(renderer.lastFrameChanged());
+    }
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
+// A popup sliding out by fractions of a pixel over its fading dimming
+// layer, with sparkles and still layers under both: the layer is drawn
+// only where the popup does not hide it, the underlay is neither copied
+// nor brought up to date there, and every frame equals a whole redraw.
+TEST_F(DamageTest, PopupSlidingOverAFadingLayerEqualsAWholeRedraw) {
+    const Case c{"a popup and its dimming layer sliding out over sparkles",
+                 [](Scene& s) {
+                     for (int k = 0; k < 6; ++k) {
+                         auto sparkle = spriteAt(ramp(8, 8, uint8_t(40 * k)), 20.0f + 22 * k, 30.0f + 11 * k);
+                         sparkle->setName("sparkle" + std::to_string(k));
+                         s.addChild(sparkle, 1);
+                     }
+                     // Still layers between them and the dimming layer, which
+                     // the underlay keeps.
+                     for (int k = 0; k < 5; ++k)
+                         s.addChild(spriteAt(ramp(60, 50, uint8_t(30 * k)), 30.0f + 25 * k, 30.0f + 15 * k), 2);
+                     auto veil = spriteAt(filePicture(kW + 40, kH + 30, 90, 10), kW / 2.0f, kH / 2.0f);
+                     veil->setName("veil");
+                     veil->setOpacity(160);
+                     s.addChild(veil, 3);
+                     auto popup = spriteAt(filePicture(100, 80, 20, 14), kW / 2.0f, kH / 2.0f);
+                     popup->setName("popup");
+                     s.addChild(popup, 4);
+                     s.addChild(spriteAt(ramp(20, 12, 200), kW / 2.0f, kH / 2.0f + 20), 5);
+                 },
+                 [](Scene& s, int i) {
+                     for (int k = 0; k < 6; ++k)
+                         byName(s, "sparkle" + std::to_string(k))
+                             ->setPosition(20.0f + 22 * k + float((i + k) % 9), 30.0f + 11 * k + float(i % 5));
+                     if (i < 20) return;
+                     const float down = 0.37f * float(i - 20) * float(i - 20) / 10;
+                     byName(s, "veil")->setPosition(kW / 2.0f, kH / 2.0f - down * 0.5f);
+                     byName(s, "veil")->setOpacity(uint8_t(std::max(0, 160 - 2 * (i - 20))));
+                     byName(s, "popup")->setPosition(kW / 2.0f, kH / 2.0f - down);
+                     if (i == 60) byName(s, "popup")->setScale(0.8f);
+                 }};
+    play(c, 100);
+    EXPECT_GT(underlayFrames, 0) << "the sliding frames come from the underlay";
 }
 
 // The still calls beneath the lowest node that keeps changing are drawn

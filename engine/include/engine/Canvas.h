@@ -57,9 +57,27 @@ struct DrawOp {
     uintptr_t owner = 0;
     // Worked out with the box: whether the call replaces what is under its
     // opaque pixels (a solid fill, or a picture from a file at full opacity
-    // on whole pixels), and for a picture, where its texel (0, 0) lands.
+    // on whole pixels or resampled along its axes: bilinear samples of
+    // opaque texels are opaque), and for a picture on whole pixels, where
+    // its texel (0, 0) lands.
     bool hides = false;
     int landX = 0, landY = 0;
+    // For a picture that hides while scaled or moved off the pixel grid
+    // (along its axes): the texel position (the whole texture's) at which
+    // the centre of pixel column x is sampled is x · `perPixelX` + `atX`,
+    // likewise down; it reads texels of `sampled` only (its drawn part,
+    // whose edge texels go on beyond it). 0 across for a picture on whole
+    // pixels.
+    struct Resampling {
+        float perPixelX = 0, atX = 0, perPixelY = 0, atY = 0;
+        PixelBox sampled;
+        bool on() const { return perPixelX != 0; }
+        // The texels the pixels from `from` up to `to` sample across (or
+        // down), a texel more on each side to be safe from rounding.
+        void across(int from, int to, int& first, int& end) const { texelsUnder(from, to, perPixelX, atX, first, end); }
+        void down(int from, int to, int& first, int& end) const { texelsUnder(from, to, perPixelY, atY, first, end); }
+        static void texelsUnder(int from, int to, float perPixel, float at, int& first, int& end);
+    } resampling;
     // A particle's placement, worked out with its box and kept for its
     // replays on canvases of the same height and scale as the one that
     // recorded it: on whole pixels (its texel (0, 0) at `landX`, `landY`),
@@ -74,6 +92,7 @@ struct DrawOp {
     // Whether every pixel of `pixels` (inside the box) is drawn opaquely
     // by the call, so that nothing drawn before it shows there.
     bool hidesAll(const PixelBox& pixels) const;
+    bool resampledHidesAll(const PixelBox& pixels) const;
 
     bool sameDrawing(const DrawOp& o) const;
     // The same call drawn from a newer version of the same picture (a
@@ -186,6 +205,8 @@ private:
     bool meetsLimit(const PixelBox& box) const;
     // Whether the damage drawing is limited to holds all of `box`.
     bool limitCovers(const PixelBox& box) const;
+    // Whether a tile `box` touches is left out (`leaveOutHidden`).
+    bool hidesSomeOf(const PixelBox& box) const;
     // The parts of `box` inside the limit (all of it when there is none),
     // but the tiles left out; good until the next call.
     const std::vector<PixelBox>& inLimit(const PixelBox& box) const;

@@ -13,6 +13,9 @@
 
 namespace eng {
 
+// Whether `toTexels` only moves (what drawShiftedPicture draws).
+bool onlyMoves(const pixman_transform_t& toTexels);
+
 // Draws `texels` (`w` x `h`, rows `stride` pixels apart, premultiplied),
 // with its edge texels going on beyond it (pixman's pad repeat), sampled
 // under `toTexels` (pixels of `box`, from its top-left, back to texels),
