@@ -660,7 +660,7 @@ bool Canvas::hidesSomeOf(const PixelBox& box) const {
     for (int ty = within.y0 / side; ty * side < within.y1; ++ty) {
         const int* row = hiddenBy_->data() + size_t(ty) * size_t(hiddenColumns_);
         for (int tx = x0; tx < x1; ++tx)
-            if (row[tx] > hiddenCall_) return true;
+            if (row[tx] > hiddenCall_ && row[tx] < hiddenBelow_) return true;
     }
     return false;
 }

@@ -554,7 +554,7 @@ void SoftwareRenderer::redrawBackdrop(const std::vector<DrawOp>& calls, size_t c
     while (lastHiding >= 0 && (*hiding_)[size_t(lastHiding)].empty()) --lastHiding;
     auto draw = [&](size_t i) {
         const DrawOp& d = calls[i];
-        if (int(i) < lastHiding && d.hides && d.texture && d.texture->isOpaque())
+        if (int(i) < lastHiding && d.hides && d.texture && d.texture->opaqueOver({0, 0, d.texture->width(), d.texture->height()}))
             backdrop_->leaveOutHidden(hiddenBy_, kTile, columns, int(i), int(count));
         else
             backdrop_->leaveOutHidden(nullptr, 0, 0, 0);

@@ -289,16 +289,21 @@ Ptr<Texture> filePicture(int w, int h, uint8_t hue, int hole = 0) {
     return t;
 }
 
+// A render texture as large as the frame, over it all (a scratch layer).
+Ptr<RenderTexture> frameSizedLayer(Scene& scene, int z) {
+    auto rt = RenderTexture::create(kW, kH);
+    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    scene.addChild(rt, z);
+    return rt;
+}
+
 // A tool level's figure and its scratch layer: an opaque picture from a
 // file over the frame (z -10), a still picture on it (z 1) and an empty
 // frame-sized render texture over both (z 2), which is returned.
 Ptr<RenderTexture> addFigureAndScratchLayer(Scene& scene) {
     scene.addChild(spriteAt(filePicture(kW, kH, 40), kW / 2.0f, kH / 2.0f), -10);
     scene.addChild(spriteAt(ramp(60, 40, 90), 80, 60), 1);
-    auto rt = RenderTexture::create(kW, kH);
-    rt->setPosition(kW / 2.0f, kH / 2.0f);
-    scene.addChild(rt, 2);
-    return rt;
+    return frameSizedLayer(scene, 2);
 }
 
 // Layers that stay put over and under things that keep changing, which
@@ -546,14 +551,6 @@ TEST_F(DamageTest, ChangeHiddenUnderAnOpaquePictureRedrawsNothing) {
     EXPECT_TRUE(renderer.lastFrameChanged());
     EXPECT_EQ(renderer.mismatchedFrames(), 0);
     EXPECT_EQ(errorCount(), 0);
-}
-
-// A render texture as large as the frame, over it all (a scratch layer).
-Ptr<RenderTexture> frameSizedLayer(Scene& scene, int z) {
-    auto rt = RenderTexture::create(kW, kH);
-    rt->setPosition(kW / 2.0f, kH / 2.0f);
-    scene.addChild(rt, z);
-    return rt;
 }
 
 // A photo taken into a render texture hides what lies under its opaque
@@ -931,8 +928,10 @@ TEST_F(DamageTest, ChangingFrameLayerIsDrawnOverTheUnderlay) {
 // every frame equals a whole redraw.
 TEST_F(DamageTest, FadingLayerOverADrawnIntoTextureKeepsTheTextureInTheUnderlay) {
     auto scene = sceneWithBackground();
+    // Over the texture (which hides what lies under its opaque blocks)
+    // and under the veil, so its changes reach the underlay.
     auto sparkle = spriteAt(ramp(6, 6, 250), 20, 20);
-    scene->addChild(sparkle, 1);
+    scene->addChild(sparkle, 3);
     // The look photographed into it, all over.
     auto rt = RenderTexture::create(kW, kH);
     rt->setPosition(kW / 2.0f, kH / 2.0f);
@@ -941,9 +940,9 @@ TEST_F(DamageTest, FadingLayerOverADrawnIntoTextureKeepsTheTextureInTheUnderlay)
     rt->end();
     scene->addChild(rt, 2);
     auto veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
-    scene->addChild(veil, 3);
+    scene->addChild(veil, 4);
     auto popup = spriteAt(ramp(100, 70, 10), kW / 2.0f, kH / 2.0f);
-    scene->addChild(popup, 4);
+    scene->addChild(popup, 5);
     runScene(scene);
     SoftwareRenderer renderer;
     renderer.setCheckDamage(true);
@@ -972,7 +971,7 @@ TEST_F(DamageTest, FadingLayerOverADrawnIntoTextureKeepsTheTextureInTheUnderlay)
         }
         if (i > 45) afterVeil = std::max(afterVeil, renderer.lastUnderlayCalls());
     }
-    EXPECT_EQ(underVeil, 3u) << "the background, the sparkle and the texture";
+    EXPECT_EQ(underVeil, 3u) << "the background, the texture and the sparkle";
     EXPECT_LT(mostRedrawnUnder, long(kW) * kH / 4) << "only around the sparkle and the stroke";
     EXPECT_LE(afterVeil, 2u) << "the texture is the layer again, if any";
     EXPECT_EQ(renderer.mismatchedFrames(), 0);
