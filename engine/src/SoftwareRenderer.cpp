@@ -354,6 +354,29 @@ public:
         return true;
     }
 
+    // The runs of tiles `b` touches that are marked neither here nor in
+    // `alsoMarked`, cut to the frame.
+    std::vector<PixelBox> unmarkedRuns(const PixelBox& b, const std::vector<uint8_t>* alsoMarked) const {
+        std::vector<PixelBox> runs;
+        auto [x0, y0, x1, y1] = tilesTouched(b);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1;) {
+                auto free = [&](int at) {
+                    size_t t = size_t(y) * size_t(columns_) + size_t(at);
+                    return !tiles_[t] && !(alsoMarked && (*alsoMarked)[t]);
+                };
+                if (!free(x)) {
+                    ++x;
+                    continue;
+                }
+                int end = x + 1;
+                while (end < x1 && free(end)) ++end;
+                runs.push_back({x * kTile, y * kTile, std::min(end * kTile, w_), std::min((y + 1) * kTile, h_)});
+                x = end;
+            }
+        return runs;
+    }
+
     // The share of the frame's tiles marked.
     double markedShare() const {
         return double(std::count(tiles_.begin(), tiles_.end(), uint8_t(1))) / double(tiles_.size());
@@ -731,11 +754,24 @@ void SoftwareRenderer::updateBackdrop(const std::vector<DrawOp>& calls, const Ma
         // In the frame's order, over what the backdrop kept; not where it
         // is all drawn again anyway, now or once it is needed (a new scene,
         // a layer gone from under one shown).
+        // A call drawn on top is drawn only outside the tiles drawn again
+        // after it: a picture put in place of one it hides only here and
+        // there (the figure's next look) would be drawn whole for nothing.
         std::vector<size_t> over = joining;
         for (size_t i : onTop)
             if (!whole && !mask.allMarked(calls[i].box, &staleTiles_)) over.push_back(i);
         std::sort(over.begin(), over.end());
+        std::vector<uint8_t> isOnTop(count, 0);
+        for (size_t i : onTop) isOnTop[i] = 1;
         for (size_t i : over) {
+            if (isOnTop[i] && !boxes.empty()) {
+                const std::vector<PixelBox> outside = mask.unmarkedRuns(calls[i].box, &staleTiles_);
+                backdrop_->limitTo(&outside);
+                backdrop_->replay(calls[i]);
+                backdrop_->limitTo(nullptr);
+                for (const PixelBox& b : outside) backdropRedrawn_ += long(b.width()) * b.height();
+                continue;
+            }
             backdrop_->replay(calls[i]);
             backdropRedrawn_ += long(calls[i].box.width()) * calls[i].box.height();
         }
