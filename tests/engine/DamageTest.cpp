@@ -657,6 +657,32 @@ TEST_F(DamageTest, PictureSwappedForItsPhotoIsNotDrawnAgainUnderIt) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A picture swapped for its next look, which hides only a few tiles of
+// the last (a figure's next look over the same box): the tiles the new
+// look does not hide are drawn again with all under them, and the new
+// look is drawn on top only in the others, not over its whole box.
+TEST_F(DamageTest, NextLookHidingPartOfTheLastIsNotDrawnTwice) {
+    auto scene = sceneWithBackground();
+    // On whole tiles: pixels 32 to 128 across, 32 to 96 down.
+    auto look = spriteAt(filePicture(96, 64, 70), 80, 56);
+    scene->addChild(look, 1);
+    runScene(scene);
+    SoftwareRenderer renderer;
+    renderer.setCheckDamage(true);
+    for (int i = 0; i < 3; ++i) renderer.drawFrame(scene);
+
+    // Opaque only in its first and last 16 columns: two of its six
+    // columns of tiles hide the last look there.
+    auto next = filePicture(96, 64, 90, 64);
+    look->setTexture(next.get());
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.lastBackdropRedrawnPixels(), 96 * 64)
+        << "the middle tiles drawn again, the next look on top in the edge ones only";
+    renderer.drawFrame(scene);
+    EXPECT_EQ(renderer.mismatchedFrames(), 0);
+    EXPECT_EQ(errorCount(), 0);
+}
+
 // The same under an opaque picture a fraction of a pixel off the grid or
 // scaled (a popup sliding in): its bilinear samples of opaque texels are
 // opaque, so it hides too, but not over its see-through hole.
