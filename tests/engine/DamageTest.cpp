@@ -881,6 +881,21 @@ TEST_F(DamageTest, LayerLeavingTheBackdropRedrawsOnlyWhereNeeded) {
     EXPECT_EQ(errorCount(), 0);
 }
 
+// A closing popup: its dimming layer over the whole frame (z `z`) and its
+// panel on it (z + 1), slid up together, the panel faster.
+struct SlidingPopup {
+    Ptr<Sprite> veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
+    Ptr<Sprite> popup = spriteAt(ramp(100, 70, 10), kW / 2.0f, kH / 2.0f);
+    SlidingPopup(Scene& scene, int z) {
+        scene.addChild(veil, z);
+        scene.addChild(popup, z + 1);
+    }
+    void slide(float step) {
+        veil->setPosition(kW / 2.0f, kH / 2.0f - 0.37f * step);
+        popup->setPosition(kW / 2.0f, kH / 2.0f - 0.61f * step);
+    }
+};
+
 // A layer over the whole frame that keeps changing (a popup's dimming layer
 // sliding and fading in) over calls that change only here and there (the
 // level's sparkles): what lies under it comes from the underlay, drawn again
@@ -896,11 +911,9 @@ TEST_F(DamageTest, ChangingFrameLayerIsDrawnOverTheUnderlay) {
         still.push_back(spriteAt(ramp(50, 40, uint8_t(50 * i)), 30.0f + 30 * i, 40.0f + 15 * i));
         scene->addChild(still.back(), 2);
     }
-    auto veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
+    SlidingPopup closing(*scene, 3);
+    auto& veil = closing.veil;
     veil->setOpacity(120);
-    scene->addChild(veil, 3);
-    auto popup = spriteAt(ramp(100, 70, 10), kW / 2.0f, kH / 2.0f);
-    scene->addChild(popup, 4);
     // A second one over it, fading in after the first has stopped: the
     // first and the popup then join the underlay.
     auto shade = spriteAt(ramp(kW + 10, kH + 10, 160), kW / 2.0f, kH / 2.0f);
@@ -916,8 +929,7 @@ TEST_F(DamageTest, ChangingFrameLayerIsDrawnOverTheUnderlay) {
         sparkle->setPosition(20.0f + 0.7f * float(i % 60), 20.0f + 0.4f * float(i % 60));
         const bool sliding = i < 40 || (i >= 90 && i < 120);
         if (sliding) {
-            veil->setPosition(kW / 2.0f, kH / 2.0f - 0.37f * float(i % 40));
-            popup->setPosition(kW / 2.0f, kH / 2.0f - 0.61f * float(i % 40));
+            closing.slide(float(i % 40));
             veil->setOpacity(uint8_t(120 + (i % 40)));
         }
         if (i == 10) still[1]->setTexture(ramp(50, 40, 222));
@@ -959,16 +971,11 @@ TEST_F(DamageTest, FadingLayerOverADrawnIntoTextureKeepsTheTextureInTheUnderlay)
     auto sparkle = spriteAt(ramp(6, 6, 250), 20, 20);
     scene->addChild(sparkle, 3);
     // The look photographed into it, all over.
-    auto rt = RenderTexture::create(kW, kH);
-    rt->setPosition(kW / 2.0f, kH / 2.0f);
+    auto rt = frameSizedLayer(*scene, 2);
     rt->begin();
     rt->visit(spriteAt(ramp(kW, kH, 40), kW / 2.0f, kH / 2.0f));
     rt->end();
-    scene->addChild(rt, 2);
-    auto veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
-    scene->addChild(veil, 4);
-    auto popup = spriteAt(ramp(100, 70, 10), kW / 2.0f, kH / 2.0f);
-    scene->addChild(popup, 5);
+    SlidingPopup closing(*scene, 4);
     runScene(scene);
     SoftwareRenderer renderer;
     renderer.setCheckDamage(true);
@@ -981,13 +988,12 @@ TEST_F(DamageTest, FadingLayerOverADrawnIntoTextureKeepsTheTextureInTheUnderlay)
         rt->visit(brush);
         rt->end();
         if (i < 40) {
-            veil->setOpacity(uint8_t(200 - 4 * i));
-            veil->setPosition(kW / 2.0f, kH / 2.0f - 0.37f * float(i));
-            popup->setPosition(kW / 2.0f, kH / 2.0f - 0.61f * float(i));
+            closing.veil->setOpacity(uint8_t(200 - 4 * i));
+            closing.slide(float(i));
         }
         if (i == 40) {
-            veil->setVisible(false);
-            popup->setVisible(false);
+            closing.veil->setVisible(false);
+            closing.popup->setVisible(false);
         }
         frames(1);
         renderer.drawFrame(scene);
@@ -1023,10 +1029,7 @@ TEST_F(DamageTest, ScratchPhotographedUnderAClosingPopupIsNotDrawnAgainWhole) {
     // Still layers between the scratch texture and the dimming layer (a
     // tool panel).
     scene->addChild(spriteAt(ramp(kW, 32, 60), kW / 2.0f, 16), 3);
-    auto veil = spriteAt(ramp(kW + 40, kH + 60, 90), kW / 2.0f, kH / 2.0f);
-    scene->addChild(veil, 4);
-    auto popup = spriteAt(ramp(100, 70, 10), kW / 2.0f, kH / 2.0f);
-    scene->addChild(popup, 5);
+    SlidingPopup closing(*scene, 4);
     runScene(scene);
     SoftwareRenderer renderer;
     renderer.setCheckDamage(true);
@@ -1035,9 +1038,8 @@ TEST_F(DamageTest, ScratchPhotographedUnderAClosingPopupIsNotDrawnAgainWhole) {
     size_t underlayAfter = 0;
     for (int i = 0; i < 40; ++i) {
         sparkle->setPosition(20.0f + 0.7f * float(i), 20.0f + 0.4f * float(i));
-        veil->setOpacity(uint8_t(200 - 4 * i));
-        veil->setPosition(kW / 2.0f, kH / 2.0f - 0.37f * float(i));
-        popup->setPosition(kW / 2.0f, kH / 2.0f - 0.61f * float(i));
+        closing.veil->setOpacity(uint8_t(200 - 4 * i));
+        closing.slide(float(i));
         if (i == kPhotographed) {
             rt->beginWithClear(0, 0, 0, 0);
             rt->visit(spriteAt(ramp(kW, kH, 120), kW / 2.0f, kH / 2.0f));
